@@ -1,0 +1,219 @@
+// Timed actions: what a node does over time. Every timed behaviour of the game is made of these.
+//
+// Time is carried exactly: `step(dt)` returns the part of dt left over when the action ends
+// within it, and sequences and repeats hand that leftover to the next item or the next pass, so
+// a script repeated for an hour starts each pass within float rounding of N times its length.
+// An action is started on its node by Node::runAction (start values are read then) and is
+// stepped by the action manager from the next action step on, while the node's scene runs.
+// One action object may stand at several places of a sequence; it restarts each time.
+// Durations are in seconds; 0 is allowed and completes at the first step.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/node.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+// Completion tolerance: an interval counts as finished when its elapsed time is within this of
+// its duration, so a 2 s delay stepped 120 times by 1/60 s ends on frame 120, not 121.
+inline constexpr double kTimeEpsilon = 1e-9;
+
+class Action : public Ref {
+ public:
+  // Binds the action to `target` and resets it to its beginning.
+  virtual void startWithTarget(Node* target);
+  // Advances by dt seconds. Returns the time left over beyond the action's end when it ends
+  // within this step (can be a rounding-sized negative), 0 while it is still running.
+  virtual double step(double dt) = 0;
+  bool isDone() const { return done_; }
+  Node* getTarget() const { return target_; }
+  virtual double getDuration() const = 0;
+  // A new, autoreleased action that undoes this one, or null where there is none.
+  virtual Action* reverse() const { return nullptr; }
+
+  int getTag() const { return tag_; }
+  void setTag(int tag) { tag_ = tag; }
+
+  // Actions alive in the process, for leak checks.
+  static long liveCount();
+
+ protected:
+  Action();
+  ~Action() override;
+  Node* target_ = nullptr;
+  bool done_ = false;
+
+ private:
+  int tag_ = kInvalidTag;
+};
+
+// An action spread over a duration; `update(f)` sets the target for the fraction f in [0, 1].
+class IntervalAction : public Action {
+ public:
+  void startWithTarget(Node* target) override;
+  double step(double dt) override;
+  double getDuration() const override { return duration_; }
+  double getElapsed() const { return elapsed_; }
+
+ protected:
+  explicit IntervalAction(double duration) : duration_(duration < 0 ? 0 : duration) {}
+  virtual void update(double fraction) = 0;
+
+ private:
+  double duration_;
+  double elapsed_ = 0;
+};
+
+class MoveTo : public IntervalAction {
+ public:
+  static MoveTo* create(double duration, Vec2 to);
+  void startWithTarget(Node* target) override;
+
+ protected:
+  MoveTo(double duration, Vec2 to) : IntervalAction(duration), to_(to) {}
+  void update(double fraction) override;
+
+ private:
+  Vec2 to_, from_;
+};
+
+// Relative move. Several at once on one node add up: each one adds its own progress to wherever
+// the node stands, so the others' moves are kept.
+class MoveBy : public IntervalAction {
+ public:
+  static MoveBy* create(double duration, Vec2 delta);
+  void startWithTarget(Node* target) override;
+  Action* reverse() const override;
+
+ protected:
+  MoveBy(double duration, Vec2 delta) : IntervalAction(duration), delta_(delta) {}
+  void update(double fraction) override;
+
+ private:
+  Vec2 delta_;
+  Vec2 start_, previous_;
+};
+
+// Each step sets the rotation to its start value plus the turn times the elapsed fraction, with
+// no modulo. Of several on one node the one stepped last wins.
+class RotateBy : public IntervalAction {
+ public:
+  static RotateBy* create(double duration, float degrees);
+  void startWithTarget(Node* target) override;
+  Action* reverse() const override;
+  float getTurn() const { return turn_; }
+
+ protected:
+  RotateBy(double duration, float degrees) : IntervalAction(duration), turn_(degrees) {}
+  void update(double fraction) override;
+
+ private:
+  float turn_;
+  float start_ = 0;
+};
+
+// Scales by a factor over the duration; the reverse scales by the inverse factor.
+class ScaleBy : public IntervalAction {
+ public:
+  static ScaleBy* create(double duration, float factor);
+  void startWithTarget(Node* target) override;
+  Action* reverse() const override;
+
+ protected:
+  ScaleBy(double duration, float factor) : IntervalAction(duration), factor_(factor) {}
+  void update(double fraction) override;
+
+ private:
+  float factor_;
+  float start_ = 1;
+};
+
+class DelayTime : public IntervalAction {
+ public:
+  static DelayTime* create(double duration);
+  Action* reverse() const override { return DelayTime::create(getDuration()); }
+
+ protected:
+  explicit DelayTime(double duration) : IntervalAction(duration) {}
+  void update(double) override {}
+};
+
+// Zero-length actions: they run when reached and pass the whole step on.
+class InstantAction : public Action {
+ public:
+  double step(double dt) override;
+  double getDuration() const override { return 0; }
+
+ protected:
+  virtual void execute() = 0;
+};
+
+// Runs a closure once each time it is reached.
+class CallFunc : public InstantAction {
+ public:
+  static CallFunc* create(std::function<void()> fn);
+
+ protected:
+  explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
+  void execute() override;
+
+ private:
+  std::function<void()> fn_;
+};
+
+// Removes its node from its parent with clean-up. The rest of the current step of a sequence
+// holding it still runs (the node is kept alive until the step ends).
+class RemoveSelf : public InstantAction {
+ public:
+  static RemoveSelf* create();
+
+ protected:
+  RemoveSelf() = default;
+  void execute() override;
+};
+
+// Items in turn; items of zero length in a row all run within one step, in order.
+class Sequence : public Action {
+ public:
+  static Sequence* create(std::initializer_list<Action*> items);
+  static Sequence* create(const std::vector<Action*>& items);
+  void startWithTarget(Node* target) override;
+  double step(double dt) override;
+  double getDuration() const override;
+  Action* reverse() const override;
+
+ protected:
+  explicit Sequence(const std::vector<Action*>& items);
+
+ private:
+  std::vector<RefPtr<Action>> items_;
+  std::size_t index_ = 0;
+  bool item_started_ = false;
+};
+
+// Restarts its inner action whenever it ends, carrying the leftover time into the next pass.
+// An inner action of zero length runs once per step.
+class RepeatForever : public Action {
+ public:
+  static RepeatForever* create(Action* inner);
+  void startWithTarget(Node* target) override;
+  double step(double dt) override;
+  double getDuration() const override { return std::numeric_limits<double>::infinity(); }
+  Action* getInnerAction() const { return inner_.get(); }
+
+ protected:
+  explicit RepeatForever(Action* inner) : inner_(inner) {}
+
+ private:
+  RefPtr<Action> inner_;
+  bool inner_started_ = false;
+  double carry_ = 0;  // a rounding-sized overshoot of the last pass, owed to the next one
+};
+
+}  // namespace engine
