@@ -13,95 +13,119 @@ ActionManager::~ActionManager() { clear(); }
 
 void ActionManager::addAction(Action* action, Node* target) {
   assert(action && target);
-  for (const Entry& e : entries_) {
-    assert(!(e.alive && e.action == action) &&
+  for (Entry& e : entries_) {
+    assert(!(e.state == State::kRunning && e.action == action) &&
            "runAction: this action object already runs; make a new one for each node");
-    (void)e;
+    // Run again while it was finishing its last frame: the new run replaces that step.
+    if (e.state == State::kFinishing && e.action == action) kill(e);
   }
   action->retain();
   action->startWithTarget(target);
-  entries_.push_back({target, action, true});
+  entries_.push_back({target, action, State::kRunning});
   ++live_;
 }
 
 void ActionManager::kill(Entry& e) {
-  if (!e.alive) return;
-  e.alive = false;
-  --live_;
+  if (e.state == State::kDead) return;
+  if (e.state == State::kRunning) --live_;
+  e.state = State::kDead;
   e.action->release();  // a step in progress holds its own reference
-  if (!stepping_) sweep();
+}
+
+void ActionManager::stop(std::size_t i) {
+  Entry& e = entries_[i];
+  if (e.state != State::kRunning) return;
+  if (stepping_ && i > cursor_ && i < pass_end_) {
+    e.state = State::kFinishing;
+    --live_;
+  } else {
+    kill(e);
+  }
 }
 
 void ActionManager::removeAction(Action* action) {
-  for (Entry& e : entries_)
-    if (e.alive && e.action == action) {
-      kill(e);
-      return;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].state == State::kRunning && entries_[i].action == action) {
+      stop(i);
+      break;
     }
+  if (!stepping_) sweep();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-  for (Entry& e : entries_)
-    if (e.alive && e.target == target && e.action->getTag() == tag) {
-      kill(e);
-      return;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.state == State::kRunning && e.target == target && e.action->getTag() == tag) {
+      stop(i);
+      break;
     }
+  }
+  if (!stepping_) sweep();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-  const int was_stepping = stepping_;
-  ++stepping_;  // one sweep at the end instead of one per entry
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].target == target) stop(i);
+  if (!stepping_) sweep();
+}
+
+void ActionManager::forgetTarget(Node* target) {
   for (Entry& e : entries_)
-    if (e.alive && e.target == target) kill(e);
-  stepping_ = was_stepping;
+    if (e.target == target) kill(e);
   if (!stepping_) sweep();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
   for (const Entry& e : entries_)
-    if (e.alive && e.target == target && e.action->getTag() == tag) return e.action;
+    if (e.state == State::kRunning && e.target == target && e.action->getTag() == tag)
+      return e.action;
   return nullptr;
 }
 
 int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
   int n = 0;
   for (const Entry& e : entries_)
-    if (e.alive && e.target == target) ++n;
+    if (e.state == State::kRunning && e.target == target) ++n;
   return n;
 }
 
 void ActionManager::update(double dt) {
   ++stepping_;
-  // Entries appended during this loop wait for the next frame.
-  const std::size_t count = entries_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!entries_[i].alive) continue;
+  // Entries appended during this pass wait for the next frame.
+  pass_end_ = entries_.size();
+  for (std::size_t i = 0; i < pass_end_; ++i) {
+    cursor_ = i;
+    if (entries_[i].state == State::kDead) continue;
     Node* target = entries_[i].target;
     Action* action = entries_[i].action;
-    if (!target->isRunning()) continue;
+    if (!target->isRunning()) {
+      if (entries_[i].state == State::kFinishing) kill(entries_[i]);
+      continue;
+    }
     // Hold both: a closure may stop this action or remove (and so free) its node.
     target->retain();
     action->retain();
     action->step(dt);
-    if (action->isDone() && entries_[i].alive && entries_[i].action == action) kill(entries_[i]);
+    Entry& e = entries_[i];
+    if (e.state == State::kFinishing || (e.state == State::kRunning && action->isDone())) kill(e);
     action->release();
     target->release();
   }
+  pass_end_ = 0;
+  cursor_ = 0;
   --stepping_;
   if (!stepping_) sweep();
 }
 
 void ActionManager::sweep() {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const Entry& e) { return !e.alive; }),
+                                [](const Entry& e) { return e.state == State::kDead; }),
                  entries_.end());
 }
 
 void ActionManager::clear() {
-  ++stepping_;
   for (Entry& e : entries_) kill(e);
-  --stepping_;
-  sweep();
+  if (!stepping_) sweep();
 }
 
 }  // namespace engine

@@ -1,9 +1,14 @@
 // Holds the running actions and steps them once a frame, in the order they were started.
 //
-// Frame-boundary rules: an action started during a step (by a closure of another action) is
-// first stepped in the next frame; the actions of a node whose scene is not running wait.
-// Stopping actions or destroying nodes from inside a step only marks entries dead; they are
-// swept after the step, and a node and an action are both held while the action is stepped.
+// Frame-boundary rules:
+// - an action started during a step (by a closure of another action) is first stepped in the
+//   next frame; the actions of a node whose scene is not running wait;
+// - every action of a frame advances to the frame's end: one stopped during the action pass by
+//   an action stepped before it still gets this frame's step (at its turn, not nested), then
+//   goes; it counts as stopped at once (no lookup or count sees it). So a stop and a new
+//   rotation at the same moment leave no one-frame pause.
+// - stopping or destroying from inside a step only marks entries; they are swept after the
+//   pass, and a node and its action are both held while the action is stepped.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +30,8 @@ class ActionManager {
   void removeAction(Action* action);
   void removeActionByTag(int tag, Node* target);
   void removeAllActionsFromTarget(Node* target);
+  // Drops a destroyed node's actions at once, without the rest of the frame's step.
+  void forgetTarget(Node* target);
   Action* getActionByTag(int tag, const Node* target) const;
   int getNumberOfRunningActionsInTarget(const Node* target) const;
   // Running actions of all nodes.
@@ -35,17 +42,22 @@ class ActionManager {
   void clear();
 
  private:
+  enum class State { kRunning, kFinishing, kDead };
   struct Entry {
     Node* target;
-    Action* action;  // one reference held while the entry is alive
-    bool alive;
+    Action* action;  // one reference held until the entry is dead
+    State state;
   };
+  void stop(std::size_t index);
   void kill(Entry& e);
   void sweep();
 
   std::vector<Entry> entries_;
   std::size_t live_ = 0;
   int stepping_ = 0;
+  // During a pass: entries [cursor_ + 1, pass_end_) are still to be stepped this frame.
+  std::size_t cursor_ = 0;
+  std::size_t pass_end_ = 0;
 };
 
 }  // namespace engine

@@ -20,7 +20,7 @@ Node::Node() { ++g_live_nodes; }
 
 Node::~Node() {
   Director& d = Director::instance();
-  d.getActionManager().removeAllActionsFromTarget(this);
+  d.getActionManager().forgetTarget(this);
   d.getScheduler().unscheduleUpdate(this);
   for (auto& child : children_) child->parent_ = nullptr;
   --g_live_nodes;
@@ -64,6 +64,8 @@ void Node::removeChild(Node* child, bool cleanup_child) {
   if (cleanup_child) child->cleanup();
   child->parent_ = nullptr;
   children_.erase(it);
+  // The draw-order cache holds references too: a stale one would keep the child alive.
+  sorted_.clear();
   sorted_dirty_ = true;
 }
 
@@ -74,6 +76,7 @@ void Node::removeFromParent(bool cleanup_self) {
 void Node::removeAllChildren(bool cleanup_children) {
   std::vector<RefPtr<Node>> old;
   old.swap(children_);
+  sorted_.clear();
   sorted_dirty_ = true;
   for (auto& child : old) {
     if (child->running_) child->onExit();
@@ -106,7 +109,9 @@ void Node::setLocalZOrder(int z) {
 
 // --- geometry -----------------------------------------------------------------------------
 
-Transform Node::nodeToParentTransform() const {
+const Transform& Node::nodeToParentTransform() const {
+  if (!transform_dirty_) return transform_;
+  transform_dirty_ = false;
   // parent point = position + R(rotation) * scale * (node point - anchor point)
   const double rad = static_cast<double>(rotation_) * kPi / 180.0;
   const double c = std::cos(rad) * scale_, s = std::sin(rad) * scale_;
@@ -120,7 +125,8 @@ Transform Node::nodeToParentTransform() const {
   t.d = c;
   t.tx = position_.x - (c * ax + s * ay);
   t.ty = position_.y - (-s * ax + c * ay);
-  return t;
+  transform_ = t;
+  return transform_;
 }
 
 Transform Node::nodeToWorldTransform() const {
@@ -134,7 +140,7 @@ Vec2 Node::convertToWorldSpace(Vec2 p) const { return nodeToWorldTransform().app
 Vec2 Node::convertToNodeSpace(Vec2 p) const { return worldToNodeTransform().apply(p); }
 
 Rect Node::getBoundingBox() const {
-  const Transform t = nodeToParentTransform();
+  const Transform& t = nodeToParentTransform();
   const double w = content_size_.width, h = content_size_.height;
   const double xs[4] = {t.tx, t.a * w + t.tx, t.c * h + t.tx, t.a * w + t.c * h + t.tx};
   const double ys[4] = {t.ty, t.b * w + t.ty, t.d * h + t.ty, t.b * w + t.d * h + t.ty};

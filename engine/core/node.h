@@ -48,18 +48,33 @@ class Node : public Ref {
   Node* getChildByTag(int tag) const;
 
   // --- placement ---------------------------------------------------------------------------
-  void setPosition(Vec2 p) { position_ = p; }
-  void setPosition(float x, float y) { position_ = {x, y}; }
+  void setPosition(Vec2 p) {
+    position_ = p;
+    transform_dirty_ = true;
+  }
+  void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
   Vec2 getPosition() const { return position_; }
   // Anchor as a fraction of the content size; the anchor point lies on `position` and is the
   // centre of rotation and scale. Default (0.5, 0.5), the centre; layers and scenes use (0, 0).
-  void setAnchorPoint(Vec2 a) { anchor_ = a; }
+  void setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+    transform_dirty_ = true;
+  }
   Vec2 getAnchorPoint() const { return anchor_; }
-  void setContentSize(Size s) { content_size_ = s; }
+  void setContentSize(Size s) {
+    content_size_ = s;
+    transform_dirty_ = true;
+  }
   Size getContentSize() const { return content_size_; }
-  void setRotation(float degrees) { rotation_ = degrees; }
+  void setRotation(float degrees) {
+    rotation_ = degrees;
+    transform_dirty_ = true;
+  }
   float getRotation() const { return rotation_; }
-  void setScale(float s) { scale_ = s; }
+  void setScale(float s) {
+    scale_ = s;
+    transform_dirty_ = true;
+  }
   float getScale() const { return scale_; }
   void setColor(Color3 c) { color_ = c; }
   Color3 getColor() const { return color_; }
@@ -71,7 +86,8 @@ class Node : public Ref {
   int getTag() const { return tag_; }
 
   // --- geometry ----------------------------------------------------------------------------
-  Transform nodeToParentTransform() const;
+  // Cached until the position, anchor, size, rotation or scale changes.
+  const Transform& nodeToParentTransform() const;
   Transform nodeToWorldTransform() const;
   Transform worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
   Vec2 convertToWorldSpace(Vec2 node_point) const;
@@ -133,6 +149,8 @@ class Node : public Ref {
   long arrival_ = 0;  // order of addition among siblings, for z ties
   int tag_ = kInvalidTag;
   bool running_ = false;
+  mutable Transform transform_;
+  mutable bool transform_dirty_ = true;
 
   std::vector<std::unique_ptr<EventListener>> listeners_;
 };

@@ -23,6 +23,10 @@ class Screen : public Layer {
     if (!memory) return nullptr;
     // Members that the screen's own constructor leaves alone start as 0, null or false.
     std::memset(memory, 0, sizeof(T));
+    // Optimisers may drop stores made before a constructor starts as dead (GCC's lifetime
+    // dead-store elimination does for small classes with a constructor of their own); this
+    // empty statement, which may read the memory, keeps the fill.
+    asm volatile("" : : "r"(memory) : "memory");
     T* screen = new (memory) T();
     if (!screen->init()) {
       screen->release();

@@ -1,0 +1,83 @@
+// Cost of one frame of the heaviest play scenes, flat over play time, and of building one.
+//   PlayFrame/110      level 110: 9 pre-placed pins and 10 pinned balls, all turning
+//   PlayFrame/9        level 9 with all 16 balls pinned, after 0 s and after 10 min of play
+//   BuildPlayScene     a play scene of level 150 (9 pins and its script), assets loaded
+#include <benchmark/benchmark.h>
+
+#include "engine/backends/headless/headless_resources.h"
+#include "engine/director/director.h"
+#include "engine/platform/log.h"
+#include "engine/settings/settings.h"
+#include "gameplay/gameplay.h"
+
+namespace {
+
+engine::Director& director() { return engine::Director::instance(); }
+
+void freshWorld() {
+  director().reset();
+  engine::HeadlessResources::install();
+  engine::setAssetDirectory(SPINDORA_BENCH_ASSETS);
+  engine::UserDefault::getInstance().reset();
+  engine::setLogSink([](const std::string&) {});  // the game's log lines are not measured
+}
+
+Gameplay* openLevel(int level) {
+  Gameplay::level_no = level;
+  engine::Scene* scene = Gameplay::createScene();
+  director().runWithScene(scene);
+  return static_cast<Gameplay*>(scene->getChildren()[0].get());
+}
+
+// Adds `count` pins the way a fired ball is pinned, spread between the pre-placed ones, each
+// turning by the level's new-pin rotation; the last one becomes the current ball, as after a win.
+void addFiredPins(Gameplay* g, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto* line = engine::Sprite::create("line.png");
+    line->setAnchorPoint({0.5f, 1});
+    line->setPosition(360, 640);
+    g->addChild(line, 0);
+    auto* ball = engine::Sprite::create("ball.png");
+    line->addChild(ball, 5);
+    ball->setPosition(line->convertToNodeSpace(g->convertToWorldSpace({360, 380})));
+    line->setRotation(20.0f + 360.0f * static_cast<float>(i) / static_cast<float>(count));
+    g->pin_lines.emplace_back(line);
+    g->pinned_balls.emplace_back(ball);
+    g->set_rotation();
+    line->runAction(g->pin_action);
+    g->current_ball = ball;
+  }
+  g->ball_no = g->balls_required + 1;
+}
+
+void PlayFrame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const double warm_up_seconds = static_cast<double>(state.range(1));
+  freshWorld();
+  Gameplay* g = openLevel(level);
+  addFiredPins(g, level == 9 ? 16 : 10);
+  const long warm_frames = static_cast<long>(warm_up_seconds * 60);
+  for (long f = 0; f < warm_frames; ++f) director().runFrame();
+  for (auto _ : state) director().runFrame();
+  state.counters["lines"] = static_cast<double>(g->pin_lines.size());
+  state.counters["actions"] = static_cast<double>(director().getActionManager().getNumberOfRunningActions());
+  director().reset();
+}
+BENCHMARK(PlayFrame)->Args({110, 1})->Args({9, 1})->Args({9, 600})->Unit(benchmark::kMicrosecond);
+
+void BuildPlayScene(benchmark::State& state) {
+  freshWorld();
+  Gameplay::level_no = 150;
+  director().runWithScene(Gameplay::createScene());  // loads every image and font once
+  for (auto _ : state) {
+    engine::Scene* scene = Gameplay::createScene();
+    benchmark::DoNotOptimize(scene);
+    engine::AutoreleasePool::instance().drain();
+  }
+  director().reset();
+}
+BENCHMARK(BuildPlayScene)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

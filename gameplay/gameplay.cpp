@@ -1,0 +1,249 @@
+// The play scene: set-up, the shot, pinning, the hit tests, loss, win and the level advance.
+#include "gameplay/gameplay.h"
+
+#include <string>
+
+#include "app/ad_parent.h"
+#include "app/identifiers.h"
+#include "engine/director/director.h"
+#include "engine/platform/log.h"
+#include "engine/settings/settings.h"
+#include "menus/homepage.h"
+
+using engine::Vec2;
+
+int Gameplay::level_no = 1;
+int Gameplay::bestlevel = 1;
+
+namespace {
+
+constexpr const char* kFont = "MidCaseBlackLine.ttf";
+const Vec2 kWheelCentre{360, 640};
+const Vec2 kWaitingPlace{360, 140};
+const Vec2 kArrivalPoint{360, 380};  // the lowest point of the pins' circle
+constexpr float kPinHalf = 20;       // pin squares are 40 x 40
+
+std::string int_text(int n) { return std::to_string(n); }
+
+engine::Director& director() { return engine::Director::instance(); }
+
+}  // namespace
+
+Gameplay::~Gameplay() = default;
+
+bool Gameplay::init() {
+  if (!Layer::init()) return false;
+
+  background = engine::Sprite::create("bg.png");
+  background->setPosition(kWheelCentre);
+  addChild(background, 0);
+
+  level_setup_done.assign(201, 0);
+
+  wheel = engine::Sprite::create("sp.png");
+  wheel->setPosition(kWheelCentre);
+  wheel->setRotation(110);
+  addChild(wheel, 1);
+
+  auto* level_label = engine::Label::createWithTTF(int_text(level_no), kFont, 70);
+  level_label->setPosition(kWheelCentre);
+  level_label->setColor(engine::Color3::white());
+  addChild(level_label, 5);
+
+  set_rotation();
+
+  first_ball = current_ball = make_ball_with_count(balls_required);
+  ball_no = 1;
+  balls_left = balls_required;
+
+  auto touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return on_touch_began(t, e); };
+  addEventListener(std::move(touch));
+
+  auto keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](int code, engine::Event* e) { on_key_released(code, e); };
+  addEventListener(std::move(keys));
+
+  auto* back = engine::Button::create("back.png");
+  back->setPosition(630, 1120);  // in the background's own space
+  back->addClickEventListener([this](engine::Ref*) { replay_button(); });
+  background->addChild(back);
+
+  banner = std::make_unique<ads::BannerView>();
+  banner->Initialize(getAdParent(), app_identifiers().banner_unit_id.c_str(), ads::AdSize{300, 45});
+
+  scheduleUpdate();
+  return true;
+}
+
+// A ball at the waiting place with its count label: the balls still to fire, itself included.
+engine::Sprite* Gameplay::make_ball_with_count(int count) {
+  auto* ball = engine::Sprite::create("ball.png");
+  ball->setPosition(kWaitingPlace);
+  addChild(ball, 0);
+  auto* label = engine::Label::createWithTTF(int_text(count), kFont, 25);
+  label->setColor(engine::Color3::white());
+  const engine::Size size = ball->getContentSize();
+  // Divided by 2.1, not 2, in double and rounded once: the number sits a little left of centre.
+  label->setPosition(static_cast<float>(static_cast<double>(size.width) / 2.1), size.height / 2);
+  ball->addChild(label, 3);
+  return ball;
+}
+
+void Gameplay::update(float) {
+  const ads::Result init = banner->InitializeLastResult();
+  if (init.status == ads::FutureStatus::kComplete && init.error == 0 &&
+      banner->LoadAdLastResult().status == ads::FutureStatus::kInvalid) {
+    engine::log("Loading a banner.");
+    banner->MoveTo(ads::BannerView::Position::kTop);
+    banner->Show();
+    banner->LoadAd(ads::AdRequest{});
+  }
+  hit_scan();
+}
+
+// --- the shot and pinning -----------------------------------------------------------------
+
+bool Gameplay::on_touch_began(engine::Touch* touch, engine::Event*) {
+  const float y = touch->getLocation().y;
+  engine::log("touch %f ", y);
+  if (y >= 120 && y <= 640 && !lost && ball_no <= balls_required &&
+      !current_ball->getActionByTag(shot_tag)) {
+    auto* shot = engine::Sequence::create({engine::MoveTo::create(0.1, kArrivalPoint),
+                                           engine::CallFunc::create([this] { attach_ball(); })});
+    current_ball->runAction(shot);
+    shot->setTag(shot_tag);
+  }
+  return true;
+}
+
+engine::Rect Gameplay::pin_square(std::size_t i) {
+  const engine::Sprite* ball = pinned_balls[i].get();
+  const Vec2 centre = convertToNodeSpace(ball->getParent()->convertToWorldSpace(ball->getPosition()));
+  return {centre.x - kPinHalf, centre.y - kPinHalf, 2 * kPinHalf, 2 * kPinHalf};
+}
+
+void Gameplay::attach_ball() {
+  auto* line = engine::Sprite::create("line.png");
+  line->setAnchorPoint({0.5f, 1});
+  line->setPosition(kWheelCentre);
+  addChild(line, 0);
+  pin_lines.emplace_back(line);
+
+  const Vec2 on_line = line->convertToNodeSpace(convertToWorldSpace(current_ball->getPosition()));
+  current_ball->setRotation(0);
+  {
+    // Keep the ball alive across the move; the removal also ends the shot sequence.
+    engine::RefPtr<engine::Sprite> keep(current_ball);
+    current_ball->removeFromParent(true);
+    line->addChild(current_ball, 5);
+  }
+  current_ball->setPosition(on_line);
+
+  set_rotation();
+  line->runAction(pin_action);
+
+  const Vec2 centre = convertToNodeSpace(line->convertToWorldSpace(current_ball->getPosition()));
+  const engine::Rect square(centre.x - kPinHalf, centre.y - kPinHalf, 2 * kPinHalf, 2 * kPinHalf);
+  for (std::size_t i = 0; i < pinned_balls.size(); ++i) {
+    if (pin_square(i).intersectsRect(square)) lose(false);
+  }
+  pinned_balls.emplace_back(current_ball);
+
+  if (ball_no < balls_required && !lost) {
+    --balls_left;
+    current_ball = make_ball_with_count(balls_left);
+  } else if (ball_no == balls_required && !lost) {
+    win();
+  }
+  ++ball_no;
+}
+
+void Gameplay::hit_scan() {
+  // The ball's box is taken in its parent's space as it is: the layer while it waits or flies,
+  // its line once it is pinned (after a win or an arrival loss), where it meets no pin square.
+  for (std::size_t i = 0; i < pinned_balls.size(); ++i) {
+    if (current_ball->getBoundingBox().intersectsRect(pin_square(i))) lose(true);
+  }
+}
+
+// --- loss ---------------------------------------------------------------------------------
+
+void Gameplay::lose(bool scan_kind) {
+  if (scan_kind) unscheduleUpdate();
+  lost = true;
+  wheel->stopAllActions();
+  current_ball->stopAllActions();
+  current_ball->setColor(engine::Color3::red());
+  for (auto& line : pin_lines) line->stopAllActions();
+  background->setTexture("redbg.png");
+  banner->Hide();
+  background->runAction(engine::CallFunc::create([this] { shake_layer(); }));
+  current_ball->runAction(engine::Sequence::create(
+      {engine::DelayTime::create(0.6), engine::CallFunc::create([this] { restart_level(); })}));
+}
+
+void Gameplay::shake_layer() {
+  auto* right = engine::MoveBy::create(0.07, {30, 0});
+  runAction(engine::Sequence::create(
+      {right, right->reverse(), right, right->reverse(), right, right->reverse()}));
+}
+
+void Gameplay::restart_level() {
+  director().replaceScene(Gameplay::createScene(), engine::Transition::fade(0));
+}
+
+// --- win ----------------------------------------------------------------------------------
+
+void Gameplay::win() {
+  wheel->stopAllActions();
+  for (auto& line : pin_lines) line->stopAllActions();
+  background->setTexture("greenbg.png");
+  // Through a 0 s delay, so that the level advance runs on its own after attach_ball.
+  background->runAction(engine::Sequence::create(
+      {engine::DelayTime::create(0), engine::CallFunc::create([this] { finish_level(); })}));
+}
+
+void Gameplay::finish_level() {
+  if (level_no <= 150) ++level_no;
+  apply_highscore_rule();
+  background->runAction(engine::ScaleBy::create(0, 2));
+  for (auto& line : pin_lines) line->runAction(engine::ScaleBy::create(0, 2));
+  banner->Hide();
+  background->runAction(engine::Sequence::create(
+      {engine::DelayTime::create(0.1), engine::CallFunc::create([this] { open_next_level(); })}));
+}
+
+void Gameplay::open_next_level() {
+  if (level_no > 150) {
+    director().replaceScene(Homepage::createScene(), engine::Transition::fade(1));
+  } else {
+    director().replaceScene(Gameplay::createScene(), engine::Transition::jumpZoom(1));
+  }
+}
+
+void Gameplay::apply_highscore_rule() {
+  auto& settings = engine::UserDefault::getInstance();
+  bestlevel = settings.getIntegerForKey("HighScore", 0);
+  if (level_no > bestlevel) {
+    bestlevel = level_no;
+    settings.setIntegerForKey("HighScore", bestlevel);
+  }
+  settings.flush();
+}
+
+// --- leaving ------------------------------------------------------------------------------
+
+void Gameplay::go_home() {
+  banner->Hide();
+  director().replaceScene(Homepage::createScene(), engine::Transition::fade(1));
+}
+
+void Gameplay::replay_button() { go_home(); }
+
+void Gameplay::on_key_released(int key_code, engine::Event*) {
+  if (key_code != engine::kKeyBack) return;
+  engine::log("end in back  %d", key_code);
+  go_home();
+}

@@ -1,0 +1,4 @@
+// The home menu.
+#include "menus/homepage.h"
+
+bool Homepage::init() { return Layer::init(); }

@@ -1,0 +1,4 @@
+// The splash screen.
+#include "menus/splash.h"
+
+bool Splash::init() { return Layer::init(); }
