@@ -1,0 +1,201 @@
+// The headless host: resources from the real asset files, the stored settings, the JSON sinks
+// and the fixed-step frame loop with the scripted input of the command line.
+#include "desktop/headless.h"
+
+#include <SDL.h>  // Required for: SDL_GetBasePath(), SDL_GetPrefPath(), SDL_free()
+#include <fcntl.h>     // Required for: open() [checking --settings]
+#include <sys/stat.h>  // Required for: stat(), fstat()
+#include <unistd.h>    // Required for: close()
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "ads/ads.h"
+#include "desktop/json.h"
+#include "engine/backends/headless/headless_resources.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/director/director.h"
+#include "engine/platform/log.h"
+#include "engine/platform/platform.h"
+#include "engine/settings/settings.h"
+#include "gameplay/gameplay.h"
+
+namespace desktop {
+
+namespace {
+
+// The JSON lines go through stdout's own buffer, which is flushed at the end of the run and
+// before the process exits from inside the game.
+void emit(const json::Object& line) {
+  const std::string text = line.text();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+json::Object event(std::string_view name) {
+  json::Object o;
+  o.num("t", engine::Director::instance().getTime()).str("event", name);
+  return o;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// A missing file is a fresh start, but a file that exists and cannot be read, a folder, or a
+// file in a folder that does not exist is a mistake on the command line.
+std::optional<std::string> check_settings_file(const std::string& path) {
+  // O_NONBLOCK: a FIFO given as the file must not hang the check.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    const bool is_dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    if (is_dir) return "--settings: " + quoted(path) + " is a folder, not a file";
+    return std::nullopt;
+  }
+  const int err = errno;
+  if (err == ENOENT) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+  }
+  if (err == ENOENT || err == ENOTDIR)
+    return "--settings: the folder of " + quoted(path) + " does not exist";
+  return "--settings: " + quoted(path) + " cannot be read: " + std::strerror(err);
+}
+
+std::string settings_path(const Options& options) {
+  if (options.settings) return *options.settings;
+  char* folder = SDL_GetPrefPath("Spindora", "Spindora");
+  if (!folder) {
+    engine::log("spindora: no data folder for the settings (%s); they are kept in memory only",
+                SDL_GetError());
+    return "";
+  }
+  std::string path = std::string(folder) + "settings.txt";
+  SDL_free(folder);
+  return path;
+}
+
+std::string asset_folder() {
+  char* base = SDL_GetBasePath();
+  if (!base) return "assets/";
+  std::string dir = std::string(base) + "assets/";
+  SDL_free(base);
+  return dir;
+}
+
+void install_sinks() {
+  engine::setLogSink([](const std::string& text) { emit(event("log").str("text", text)); });
+  engine::android::setLogWriter([](int priority, const std::string& tag, const std::string& text) {
+    emit(event("log").str("tag", tag).integer("priority", priority).str("text", text));
+  });
+  engine::Director::instance().onSceneRequested = [](engine::Scene* scene,
+                                                     const engine::Transition& transition) {
+    emit(event("scene")
+             .str("scene", scene->contentName())
+             .str("transition", transition.name())
+             .num("seconds", transition.seconds));
+  };
+  engine::platform::setExitHandler([](int status) {
+    emit(event("exit").integer("status", status));
+    std::fflush(stdout);
+    std::_Exit(status);
+  });
+  // Nothing to open a page with, and nothing should be: a scripted run stays on the machine.
+  engine::platform::setUrlOpener([](const std::string&) { return false; });
+}
+
+// One scripted input, in command-line time.
+struct Scripted {
+  double t;
+  std::vector<engine::InputEvent> events;
+};
+
+std::vector<Scripted> scripted_input(const Options& options) {
+  std::vector<Scripted> input;
+  for (const Options::Tap& tap : options.taps) {
+    const engine::Vec2 p(tap.x, tap.y);
+    input.push_back({tap.t, {engine::InputEvent::touchBegan(p), engine::InputEvent::touchEnded(p)}});
+  }
+  for (const Options::Key& key : options.keys)
+    input.push_back({key.t, {engine::InputEvent::keyReleased(key.code)}});
+  // Stable: input given for the same time keeps its command-line order (taps before keys).
+  std::stable_sort(input.begin(), input.end(),
+                   [](const Scripted& a, const Scripted& b) { return a.t < b.t; });
+  return input;
+}
+
+}  // namespace
+
+std::optional<std::string> start_game(const Options& options) {
+  if (!options.level) return std::string("--headless needs --level N for now");
+  Gameplay::level_no = *options.level;
+  engine::Director::instance().runWithScene(Gameplay::createScene());
+  return std::nullopt;
+}
+
+int run_headless(const Options& options) {
+  if (options.settings) {
+    if (auto problem = check_settings_file(*options.settings)) {
+      std::fprintf(stderr, "spindora: %s\n", problem->c_str());
+      return 2;
+    }
+  }
+  // Full buffering: a long run prints many lines, and none of them needs to appear early.
+  static char out_buffer[1 << 16];
+  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+
+  engine::HeadlessResources::install();
+  engine::setAssetDirectory(asset_folder());
+  install_sinks();
+  if (options.ads_latency || options.ads_error) {
+    ads::StandInConfig config = ads::GetStandInConfig();
+    if (options.ads_latency) config.latency_seconds = *options.ads_latency;
+    if (options.ads_error) config.error = *options.ads_error;
+    ads::SetStandInConfig(config);
+  }
+  // After the sinks, so that a warning about the file comes out as a JSON line.
+  engine::UserDefault::getInstance().open(settings_path(options));
+
+  engine::Director& director = engine::Director::instance();
+  director.setAnimationInterval(1.0 / 60.0);
+  if (auto problem = start_game(options)) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "spindora: %s\n", problem->c_str());
+    return 2;
+  }
+
+  const std::vector<Scripted> input = scripted_input(options);
+  std::vector<double> dumps = options.dumps;
+  std::sort(dumps.begin(), dumps.end());
+  std::size_t next_input = 0, next_dump = 0;
+  std::vector<engine::InputEvent> frame_input;
+  const long frames = frame_count(options.seconds);
+  // Input for time T goes into the first frame starting at or after T; a dump for T follows the
+  // step of the first frame ending at or after T. Both are delivered in time order.
+  for (long k = 1; k <= frames && director.isAnimating(); ++k) {
+    frame_input.clear();
+    for (; next_input < input.size() && input_frame(input[next_input].t) <= k; ++next_input)
+      frame_input.insert(frame_input.end(), input[next_input].events.begin(),
+                         input[next_input].events.end());
+    director.runFrame(frame_input);
+    for (; next_dump < dumps.size() && dump_frame(dumps[next_dump]) <= k; ++next_dump) {
+      engine::Scene* scene = director.getRunningScene();
+      emit(event("dump")
+               .str("scene", scene ? scene->contentName() : std::string_view())
+               .raw("nodes", json::dump_nodes(scene)));
+    }
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace desktop
