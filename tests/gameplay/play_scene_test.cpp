@@ -1,0 +1,396 @@
+// The play scene: its set-up, the shot rules, pinning, both kinds of loss, the win, the
+// "HighScore" rule and the ways home.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/identifiers.h"
+#include "engine/core/sprite.h"
+#include "play_fixture.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int countLines(const std::vector<std::string>& lines, const std::string& text) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+}
+
+engine::Label* countLabelOf(engine::Node* ball) {
+  for (const auto& child : ball->getChildren())
+    if (auto* label = dynamic_cast<engine::Label*>(child.get())) return label;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PlayTest, SetUpBuildsTheFieldOfTheCurrentLevel) {
+  Gameplay* g = play(37);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->background->getTextureName(), "bg.png");
+  EXPECT_EQ(g->background->getPosition(), engine::Vec2(360, 640));
+  EXPECT_EQ(g->wheel->getTextureName(), "sp.png");
+  EXPECT_FLOAT_EQ(g->wheel->getRotation(), 110);
+  EXPECT_EQ(g->wheel->getLocalZOrder(), 1);
+  EXPECT_EQ(g->level_setup_done.size(), 201u);
+
+  engine::Label* level_label = nullptr;
+  for (engine::Label* l : world.labels())
+    if (l->getParent() == g) level_label = l;
+  ASSERT_NE(level_label, nullptr);
+  EXPECT_EQ(level_label->getString(), "37");
+  EXPECT_EQ(level_label->getFontName(), "MidCaseBlackLine.ttf");
+  EXPECT_FLOAT_EQ(level_label->getFontSize(), 70);
+  EXPECT_EQ(level_label->getLocalZOrder(), 5);
+
+  // Level 37 fires 14 balls over 2 pre-placed pins.
+  EXPECT_EQ(g->balls_required, 14);
+  EXPECT_EQ(g->balls_left, 14);
+  EXPECT_EQ(g->ball_no, 1);
+  EXPECT_EQ(g->pin_lines.size(), 2u);
+  EXPECT_EQ(g->current_ball, g->first_ball);
+  EXPECT_EQ(g->current_ball->getPosition(), engine::Vec2(360, 140));
+  engine::Label* count = countLabelOf(g->current_ball);
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->getString(), "14");
+  EXPECT_FLOAT_EQ(count->getPosition().x, static_cast<float>(40 / 2.1));  // about 19.05, not 20
+  EXPECT_FLOAT_EQ(count->getPosition().y, 20);
+
+  auto backs = world.findByImage("back.png");
+  ASSERT_EQ(backs.size(), 1u);
+  EXPECT_EQ(backs[0]->getParent(), g->background);
+  EXPECT_EQ(backs[0]->getPosition(), engine::Vec2(630, 1120));
+}
+
+TEST_F(PlayTest, ShotBandIsInclusiveAndIgnoresX) {
+  struct Case {
+    float x, y;
+    bool fires;
+  };
+  const Case cases[] = {{360, 120, true},  {360, 640, true},    {0, 300, true},
+                        {720, 500, true},  {360, 119.5f, false}, {360, 640.5f, false},
+                        {360, 1000, false}, {360, 50, false}};
+  for (const Case& c : cases) {
+    world.reset();
+    Gameplay* g = play(1);
+    world.tap(c.x, c.y);
+    world.step();
+    EXPECT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag) != nullptr, c.fires)
+        << "tap at (" << c.x << ", " << c.y << ")";
+  }
+}
+
+TEST_F(PlayTest, NoShotDuringFlightAfterTheLastBallOrAfterALoss) {
+  Gameplay* g = play(1);
+  tapAt(0);
+  until(3.0 / 60);
+  world.tap(360, 300);  // in flight: refused
+  until(0.2);
+  EXPECT_EQ(g->ball_no, 2);
+  EXPECT_EQ(g->current_ball->getPosition(), engine::Vec2(360, 140));
+  EXPECT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag), nullptr);
+
+  g->lost = true;
+  world.tap(360, 300);
+  world.step();
+  EXPECT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag), nullptr);
+}
+
+TEST_F(PlayTest, LevelOneFromFirstBallToWin) {
+  Gameplay* g = play(1);
+  std::vector<std::string> shown;
+  for (int k = 0; k < 4; ++k) {
+    until(k);
+    shown.push_back(countLabelOf(g->current_ball)->getString());
+    world.tap(360, 300);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"4", "3", "2", "1"}));
+  until(3.1);  // the fourth ball arrives and wins
+  EXPECT_EQ(g->ball_no, 5);
+  EXPECT_FALSE(g->lost);
+  EXPECT_EQ(g->background->getTextureName(), "greenbg.png");
+  EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 0);
+  for (auto& line : g->pin_lines) EXPECT_EQ(line->getNumberOfRunningActions(), 0);
+
+  world.step();  // the level advance runs on its own, in the next action step
+  EXPECT_EQ(Gameplay::level_no, 2);
+  EXPECT_EQ(Gameplay::bestlevel, 2);
+  EXPECT_NE(readFile(settingsPath()).find("HighScore=2"), std::string::npos);
+  world.step();  // the 0 s scale-bys apply
+  EXPECT_FLOAT_EQ(g->background->getScale(), 2);
+  for (auto& line : g->pin_lines) EXPECT_FLOAT_EQ(line->getScale(), 2);
+  EXPECT_FALSE(world.banner()->shown());
+
+  EXPECT_TRUE(world.sceneRequests().size() == 1);  // only the first scene so far
+  until(3.1 + 2.0 / 60 + 0.1);
+  ASSERT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_EQ(world.sceneRequests()[1].scene, "Gameplay");
+  EXPECT_EQ(world.sceneRequests()[1].transition, "jumpzoom");
+  EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
+}
+
+// The first ball of level 2, fired at once, meets pin 0 standing at the arrival point while it
+// is still in flight: the scan finds it, the ball stays where it was hit and no line is pinned.
+TEST_F(PlayTest, ScanLossStopsTheBallInFlightAndRestartsTheLevel) {
+  Gameplay* g = play(2);
+  tapAt(0);
+  until(5.0 / 60);
+  ASSERT_TRUE(g->lost);
+  EXPECT_FLOAT_EQ(g->current_ball->getPosition().y, 340);  // touching pin 0's square
+  EXPECT_EQ(g->current_ball->getParent(), g);
+  EXPECT_EQ(g->current_ball->getColor(), engine::Color3::red());
+  EXPECT_EQ(g->background->getTextureName(), "redbg.png");
+  EXPECT_EQ(g->pin_lines.size(), 4u);
+  EXPECT_FALSE(engine::Director::instance().getScheduler().isScheduled(g));
+  EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 0);
+
+  until(5.0 / 60 + 0.6);
+  ASSERT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_EQ(world.sceneRequests()[1].scene, "Gameplay");
+  EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
+  EXPECT_EQ(world.sceneRequests()[1].seconds, 0);
+  world.step(2);
+  Gameplay* again = layer();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again, g);
+  EXPECT_FALSE(again->lost);
+  EXPECT_EQ(again->pin_lines.size(), 4u);
+  EXPECT_EQ(countLabelOf(again->current_ball)->getString(), "8");
+  EXPECT_EQ(again->wheel->getNumberOfRunningActions(), 1);
+}
+
+// Level 1's second ball, fired when the first pin comes round to the bottom again (4 s after
+// its pinning), is pinned on top of it: the arrival test finds the hit.
+TEST_F(PlayTest, ArrivalLossKeepsThePerFrameStepAndRestartsOnce) {
+  Gameplay* g = play(1);
+  tapAt(0);
+  tapAt(4.0);
+  until(4.1);
+  ASSERT_TRUE(g->lost);
+  EXPECT_EQ(g->pin_lines.size(), 2u);
+  EXPECT_EQ(g->pinned_balls.size(), 2u);
+  EXPECT_EQ(g->current_ball->getParent(), g->pin_lines[1].get());
+  EXPECT_EQ(g->current_ball->getColor(), engine::Color3::red());
+  EXPECT_TRUE(engine::Director::instance().getScheduler().isScheduled(g));
+  for (auto& line : g->pin_lines) EXPECT_EQ(line->getNumberOfRunningActions(), 0);
+  EXPECT_EQ(g->ball_no, 3);  // no next ball after a loss
+
+  until(4.1 + 0.6);
+  EXPECT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
+}
+
+// A ball that meets two pins runs the loss steps twice: both shakes run at once and add up,
+// and the two restarts fall in one frame, so one new play scene comes of them.
+TEST_F(PlayTest, DoubleHitShakesTwiceAsFarAndRestartsOnce) {
+  // Reference: one hit (level 2), its shake's largest reach.
+  float single_peak = 0;
+  {
+    play(2);
+    tapAt(0);
+    for (int f = 0; f < 40; ++f) {
+      world.step();
+      if (layer()) single_peak = std::max(single_peak, layer()->getPosition().x);
+    }
+  }
+  world.reset();
+  // Level 7 doubles pin 0 (pins 0 and 6 stand on one place): a ball fired at once meets both.
+  Gameplay* g = play(7);
+  tapAt(0);
+  float peak = 0;
+  for (int f = 0; f < 40; ++f) {
+    world.step();
+    peak = std::max(peak, g->getPosition().x);
+  }
+  EXPECT_GT(single_peak, 25);
+  EXPECT_NEAR(peak, 2 * single_peak, 1e-3) << "the two shakes must add up";
+  EXPECT_NEAR(g->getPosition().x, 0, 1e-3) << "the shake ends where it started";
+
+  // The second loss stops the ball's actions, the first loss's restart among them.
+  until(5.0 / 60 + 0.6);
+  ASSERT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
+  world.step(2);
+  ASSERT_NE(layer(), nullptr);
+  EXPECT_NE(layer(), g);
+  world.seconds(1);
+  EXPECT_EQ(world.sceneRequests().size(), 2u) << "restarted once";
+}
+
+TEST_F(PlayTest, DoubleArrivalHitRunsTheLossStepsTwice) {
+  // Two pins 15 degrees apart come round to sit on both sides of the arrival point.
+  Gameplay* g = play(1);
+  tapAt(0);
+  tapAt(10.0 / 60);
+  tapAt(245.0 / 60);
+  until(245.0 / 60 + 0.1);
+  ASSERT_TRUE(g->lost);
+  EXPECT_TRUE(engine::Director::instance().getScheduler().isScheduled(g));
+  float peak = 0;
+  for (int f = 0; f < 40; ++f) {
+    world.step();
+    peak = std::max(peak, g->getPosition().x);
+  }
+  EXPECT_GT(peak, 50);
+  until(245.0 / 60 + 0.1 + 0.6);
+  EXPECT_EQ(world.sceneRequests().size(), 2u);
+}
+
+TEST_F(PlayTest, AfterTheLastPinTheScanGoesOnWithoutHittingItsOwnSquare) {
+  Gameplay* g = play(1);
+  for (int k = 0; k < 4; ++k) tapAt(k);
+  until(3.1);
+  ASSERT_EQ(g->ball_no, 5);
+  world.step(3);
+  EXPECT_TRUE(engine::Director::instance().getScheduler().isScheduled(g));
+  EXPECT_FALSE(g->lost);
+}
+
+struct HighScoreCase {
+  const char* stored;  // settings file before the win; null for none
+  int level;
+  int expect_level_no;
+  int expect_best;
+  const char* expect_line;
+};
+
+class HighScoreRule : public PlayTest, public ::testing::WithParamInterface<HighScoreCase> {};
+
+// Wins the level with its balls to fire cut to one (level 1 would set them again on the pin),
+// fired at 4.2 s, when no pin of levels 2, 3 or 150 is near the arrival point.
+TEST_P(HighScoreRule, WinRaisesAndAlwaysFlushes) {
+  const HighScoreCase& c = GetParam();
+  if (c.stored) {
+    std::ofstream(settingsPath()) << c.stored;
+    engine::UserDefault::getInstance().open(settingsPath());
+  }
+  Gameplay* g = play(c.level);
+  g->balls_required = 1;
+  std::filesystem::remove(settingsPath());  // a flush must write it again
+  tapAt(4.2);  // level 150's pins stand 18.75 degrees or more from the bottom from 4 s to 5 s
+  until(4.2 + 0.1 + 1.0 / 60);
+  EXPECT_FALSE(g->lost);
+  EXPECT_EQ(Gameplay::level_no, c.expect_level_no);
+  EXPECT_EQ(Gameplay::bestlevel, c.expect_best);
+  EXPECT_NE(readFile(settingsPath()).find(c.expect_line), std::string::npos) << readFile(settingsPath());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HighScoreRule,
+    ::testing::Values(HighScoreCase{nullptr, 2, 3, 3, "HighScore=3\n"},          // absent reads 0
+                      HighScoreCase{"HighScore=10\n", 3, 4, 10, "HighScore=10\n"},  // below: kept
+                      HighScoreCase{"HighScore=20\n", 150, 151, 151, "HighScore=151\n"}));
+
+TEST_F(PlayTest, WinningLevel150GoesHomeThroughAFade) {
+  Gameplay* g = play(150);
+  g->balls_required = 1;
+  tapAt(4.2);
+  until(4.2 + 0.1 + 1.0 / 60 + 0.1 + 1.0 / 60);
+  EXPECT_EQ(Gameplay::level_no, 151);
+  ASSERT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_EQ(world.sceneRequests()[1].scene, "Homepage");
+  EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
+  EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
+}
+
+TEST_F(PlayTest, BackButtonAndBackKeyGoHomeAndHideTheBanner) {
+  struct Case {
+    bool button;
+    int key;
+    bool goes_home;
+  };
+  const Case cases[] = {{true, 0, true}, {false, 6, true}, {false, 4, false}, {false, 82, false}};
+  for (const Case& c : cases) {
+    world.reset();
+    ads::ResetStandIn();
+    ads::SetStandInConfig({0, 0});
+    play(5);
+    world.step(2);
+    ASSERT_TRUE(world.banner()->shown());
+    world.clearLog();
+    if (c.button) {
+      world.tap(630, 1120);
+    } else {
+      world.key(c.key);
+    }
+    world.step();
+    const bool home = world.sceneRequests().size() == 2 && world.sceneRequests()[1].scene == "Homepage";
+    EXPECT_EQ(home, c.goes_home) << "button " << c.button << " key " << c.key;
+    EXPECT_EQ(world.banner()->shown(), !c.goes_home);
+    if (c.goes_home) {
+      EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
+    }
+    const int back_lines = countLines(world.logLines(), "end in back  6");
+    EXPECT_EQ(back_lines, c.key == 6 ? 1 : 0);
+    if (!c.button && c.key != 6) {
+      EXPECT_TRUE(world.logLines().empty()) << "other keys log nothing";
+    }
+  }
+}
+
+TEST_F(PlayTest, BannerIsShownAndLoadedOncePerScene) {
+  struct Case {
+    double latency;
+    int error;
+    bool shown;
+  };
+  const Case cases[] = {{0.5, 0, true}, {0, 0, true}, {1e9, 0, false}, {0.5, 3, false}};
+  for (const Case& c : cases) {
+    world.reset();
+    ads::ResetStandIn();
+    ads::SetStandInConfig({c.latency, c.error});
+    play(3);
+    world.seconds(2);
+    ads::BannerView* banner = world.banner();
+    EXPECT_EQ(banner->shown(), c.shown) << "latency " << c.latency << " error " << c.error;
+    EXPECT_EQ(banner->loads_requested(), c.shown ? 1 : 0);
+    EXPECT_EQ(banner->moved(), c.shown);
+    EXPECT_EQ(countLines(world.logLines(), "Loading a banner."), c.shown ? 1 : 0);
+    EXPECT_EQ(banner->ad_unit(), app_identifiers().banner_unit_id);
+    EXPECT_EQ(banner->size().width, 300);
+    EXPECT_EQ(banner->size().height, 45);
+  }
+}
+
+TEST_F(PlayTest, LevelsOutsideTheCatalogueSetNothingAndRefuseShots) {
+  for (int level : {0, 151, -3}) {
+    world.reset();
+    Gameplay* g = play(level);
+    world.tap(360, 300);
+    world.seconds(1);
+    EXPECT_EQ(g->balls_required, 0) << "level " << level;
+    EXPECT_TRUE(g->pin_lines.empty());
+    EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(g->current_ball->getPosition(), engine::Vec2(360, 140));
+    EXPECT_EQ(countLabelOf(g->current_ball)->getString(), "0");
+  }
+}
+
+TEST_F(PlayTest, LaterCallsOfTheLevelOnlyRenewThePinRotation) {
+  Gameplay* g = play(12);
+  world.step();
+  const engine::Action* first = g->pin_action;
+  g->set_rotation();
+  EXPECT_EQ(g->pin_lines.size(), 9u);
+  EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 1);
+  EXPECT_NE(g->pin_action, first);
+}
+
+TEST_F(PlayTest, LevelFortyLogsInForEachPinAtEverySetUp) {
+  play(40);
+  EXPECT_EQ(countLines(world.logLines(), "in"), 9);
+  world.clearLog();
+  // Its pins turn from 1 s; a ball fired at 1.3 s arrives between pins, a later one restarts.
+  tapAt(1.3);
+  until(1.5);
+  EXPECT_EQ(countLines(world.logLines(), "in"), 0) << "pinning sets nothing up";
+  world.clearLog();
+  world.reset();
+  play(40);
+  EXPECT_EQ(countLines(world.logLines(), "in"), 9);
+}
