@@ -20,6 +20,10 @@ std::unique_ptr<App>& appObject() {
   static std::unique_ptr<App> app;
   return app;
 }
+StandInCalls& calls() {
+  static StandInCalls c;
+  return c;
+}
 std::vector<BannerView*>& banners() {
   static std::vector<BannerView*> list;
   return list;
@@ -69,13 +73,20 @@ Result Operation::result() const {
 
 // --- app and module ---------------------------------------------------------------------------
 
-App* App::Create(const AppOptions&, engine::android::JniEnv*, engine::android::Activity*) {
+App* App::Create(const AppOptions&, engine::android::JniEnv* env,
+                 engine::android::Activity* activity) {
+  ++calls().app_creates;
+  calls().env = env;
+  calls().activity = activity;
   std::unique_ptr<App>& app = appObject();
   if (!app) app.reset(new App());
   return app.get();
 }
 
-Result Initialize(const App&, const char*) { return complete(kAdErrorNone); }
+Result Initialize(const App&, const char* application_id) {
+  calls().module_starts.emplace_back(application_id ? application_id : "");
+  return complete(kAdErrorNone);
+}
 Result Initialize(const App& app) { return Initialize(app, nullptr); }
 
 // --- banner view ------------------------------------------------------------------------------
@@ -183,9 +194,12 @@ StandInConfig GetStandInConfig() { return config(); }
 const std::vector<BannerView*>& LiveBanners() { return banners(); }
 const std::vector<InterstitialAd*>& LiveInterstitials() { return interstitials(); }
 
+const StandInCalls& GetStandInCalls() { return calls(); }
+
 void ResetStandIn() {
   config() = StandInConfig{};
   appObject().reset();
+  calls() = StandInCalls{};
 }
 
 }  // namespace ads

@@ -165,12 +165,23 @@ struct StandInConfig {
 void SetStandInConfig(const StandInConfig& config);
 StandInConfig GetStandInConfig();
 
+// What the game asked of the app object and the ad module since the last ResetStandIn, so that
+// start-up can be checked without a network: nothing here changes how the stand-in behaves.
+struct StandInCalls {
+  int app_creates = 0;                            // App::Create calls
+  engine::android::JniEnv* env = nullptr;         // the last App::Create's arguments
+  engine::android::Activity* activity = nullptr;  //
+  std::vector<std::string> module_starts;         // each Initialize: its id, "" without one
+};
+const StandInCalls& GetStandInCalls();
+
 // Views alive now, in construction order, for the desktop overlay to draw. The client does not
 // own them; a view leaves its list when it is destroyed.
 const std::vector<BannerView*>& LiveBanners();
 const std::vector<InterstitialAd*>& LiveInterstitials();
 
-// A fresh stand-in for tests: config back to defaults and the app object dropped. Live views
+// A fresh stand-in for tests: config back to defaults, the app object dropped and the calls
+// forgotten. Live views
 // stay listed; their owners still hold them.
 void ResetStandIn();
 

@@ -17,3 +17,20 @@ struct AppIdentifiers {
 // The identifiers in force (the defaults until the app has read its settings file).
 const AppIdentifiers& app_identifiers();
 void set_app_identifiers(const AppIdentifiers& ids);
+
+// Reads the app's settings file (the host passes "spindora.conf" beside the executable) and
+// puts its identifiers in force. The file holds "key=value" lines (the format is
+// engine::AppConfig's); the keys, each optional:
+//   ad_application_id=ca-app-pub-<publisher>~<app number>
+//   banner_unit_id=ca-app-pub-<publisher>/<unit number>
+//   interstitial_unit_id=ca-app-pub-<publisher>/<unit number>
+//   store_host=<host name>        letters, digits, '.' and '-' only
+//   package_id=<package>          e.g. com.example.spindora
+//   developer_name=<account>      blanks allowed; the store links percent-encode it
+// A missing file or key keeps the default. A refused value (an empty one, or a store host that
+// is not a plain host name, which could change the link's host or path) gets one warning line
+// and keeps the default.
+void load_app_settings(const std::string& path);
+
+// Takes the identifiers from the loaded settings again (load_app_settings does this itself).
+void refresh_app_identifiers();
