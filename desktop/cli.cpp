@@ -246,8 +246,9 @@ long dump_frame(double t) {
 const char* usage() {
   return "usage: spindora [--headless] [flags]\n"
          "\n"
-         "Without --headless the game opens a window. With it, the game runs without a window in\n"
-         "fixed steps of 1/60 s and prints one JSON object per line on standard output.\n"
+         "Without --headless the game opens a window and plays from the splash screen; of the\n"
+         "flags below only --settings applies to it. With --headless, the game runs without a\n"
+         "window in fixed steps of 1/60 s and prints one JSON object per line on standard output.\n"
          "\n"
          "  --headless         no window; fixed steps; exits 0 when done\n"
          "  --seconds S        game time to run (default 10, at most 1000000)\n"

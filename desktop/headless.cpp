@@ -2,21 +2,18 @@
 // and the fixed-step frame loop with the scripted input of the command line.
 #include "desktop/headless.h"
 
-#include <SDL.h>  // Required for: SDL_GetBasePath(), SDL_GetPrefPath(), SDL_free()
-#include <fcntl.h>     // Required for: open() [checking --settings]
-#include <sys/stat.h>  // Required for: stat(), fstat()
-#include <unistd.h>    // Required for: close()
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "ads/ads.h"
+#include "app/game_app.h"
+#include "app/identifiers.h"
 #include "desktop/json.h"
+#include "desktop/paths.h"
+#include "desktop/start.h"
 #include "engine/backends/headless/headless_resources.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -42,54 +39,6 @@ json::Object event(std::string_view name) {
   json::Object o;
   o.num("t", engine::Director::instance().getTime()).str("event", name);
   return o;
-}
-
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// A missing file is a fresh start, but a file that exists and cannot be read, a folder, or a
-// file in a folder that does not exist is a mistake on the command line.
-std::optional<std::string> check_settings_file(const std::string& path) {
-  // O_NONBLOCK: a FIFO given as the file must not hang the check.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat st {};
-    const bool is_dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    ::close(fd);
-    if (is_dir) return "--settings: " + quoted(path) + " is a folder, not a file";
-    return std::nullopt;
-  }
-  const int err = errno;
-  if (err == ENOENT) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
-  }
-  if (err == ENOENT || err == ENOTDIR)
-    return "--settings: the folder of " + quoted(path) + " does not exist";
-  return "--settings: " + quoted(path) + " cannot be read: " + std::strerror(err);
-}
-
-std::string settings_path(const Options& options) {
-  if (options.settings) return *options.settings;
-  char* folder = SDL_GetPrefPath("Spindora", "Spindora");
-  if (!folder) {
-    engine::log("spindora: no data folder for the settings (%s); they are kept in memory only",
-                SDL_GetError());
-    return "";
-  }
-  std::string path = std::string(folder) + "settings.txt";
-  SDL_free(folder);
-  return path;
-}
-
-std::string asset_folder() {
-  char* base = SDL_GetBasePath();
-  if (!base) return "assets/";
-  std::string dir = std::string(base) + "assets/";
-  SDL_free(base);
-  return dir;
 }
 
 void install_sinks() {
@@ -136,10 +85,16 @@ std::vector<Scripted> scripted_input(const Options& options) {
 }  // namespace
 
 std::optional<std::string> start_game(const Options& options) {
-  if (!options.level) return std::string("--headless needs --level N for now");
-  Gameplay::level_no = *options.level;
-  engine::Director::instance().runWithScene(Gameplay::createScene());
-  return std::nullopt;
+  // --level N starts in a play scene of level N instead of the splash screen.
+  if (options.level) {
+    const int level = *options.level;
+    set_first_scene([level] {
+      Gameplay::level_no = level;
+      return Gameplay::createScene();
+    });
+  }
+  load_app_settings(executable_folder() + "spindora.conf");
+  return launch_game();
 }
 
 int run_headless(const Options& options) {

@@ -1,11 +1,26 @@
 // The spindora executable: reads the command line and hands over to the host it asks for.
 // Command-line mistakes end here with one line on stderr and exit status 2.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/cli.h"
 #include "desktop/headless.h"
+#include "desktop/window.h"
+
+namespace {
+
+// The window always starts at the splash screen and runs in real time, so of the flags only
+// --settings means something there. The line has parsed, so every flag left takes one value.
+std::optional<std::string> headless_only_flag(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] != "--settings") return args[i] + ": only with --headless";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
@@ -19,6 +34,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parsed.options->headless) return desktop::run_headless(*parsed.options);
-  std::fprintf(stderr, "spindora: the window is not built yet; run with --headless\n");
-  return 2;
+  if (auto refused = headless_only_flag(args)) {
+    std::fprintf(stderr, "spindora: %s\n", refused->c_str());
+    return 2;
+  }
+  return desktop::run_window(*parsed.options);
 }

@@ -9,7 +9,7 @@ packages=(
   fonts-dejavu-core                    # the game's font is copied from it at build time
   libgtest-dev libgmock-dev googletest # tests
   libbenchmark-dev                     # benchmarks
-  xvfb xauth                           # the window smoke test runs under a virtual display
+  xvfb xauth xdotool imagemagick       # the window smoke test: virtual display, clicks, screenshots
 )
 packages+=("$@")
 

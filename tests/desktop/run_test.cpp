@@ -150,6 +150,24 @@ TEST_F(SpindoraRun, DumpShowsTheWheelAndTheLevelNumber) {
   EXPECT_NE(find_node(dump, R"("kind":"label","text":"1")"), "") << dump;
 }
 
+// Without --level the whole game starts from the start entry: splash, home, and the play button
+// (at the centre) opens the level select.
+TEST_F(SpindoraRun, WholeGameStartsFromTheStartEntry) {
+  const Outcome r = run({"--headless", "--seconds", "20", "--tap", "4@360,640", "--settings", settings()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_FALSE(r.lines().empty());
+  EXPECT_EQ(r.lines()[0],
+            R"({"t":0,"event":"log","tag":"main","priority":3,"text":"engine_android_app_init"})");
+  const std::vector<std::string> want = {
+      R"({"t":0,"event":"scene","scene":"Splash","transition":"none","seconds":0})",
+      R"({"t":2.4,"event":"scene","scene":"Homepage","transition":"fade","seconds":1})",
+      R"({"t":4,"event":"scene","scene":"Levelpage","transition":"fade","seconds":1})",
+      R"({"t":4,"event":"log","text":"i am here waiting.."})",
+  };
+  for (const std::string& line : want) EXPECT_NE(find_line(r, {line}), "") << line << "\n" << r.out;
+  EXPECT_NE(read_file(settings()).find("HighScore=1\n"), std::string::npos) << read_file(settings());
+}
+
 TEST_F(SpindoraRun, WinningLevelOneOpensLevelTwoAndStoresIt) {
   const Outcome r = play({"--seconds", "6", "--tap", "1", "--tap", "2", "--tap", "3", "--tap", "4"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -173,7 +191,6 @@ TEST_F(SpindoraRun, RefusalsAtStart) {
            "\" does not exist"},
       {{"--headless", "--level", "1", "--settings", (dir_ / "folder").string()},
        "spindora: --settings: \"" + (dir_ / "folder").string() + "\" is a folder, not a file"},
-      {{"--headless", "--settings", settings()}, "spindora: --headless needs --level N for now"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome r = run(args);

@@ -33,22 +33,27 @@ const Screen kScreens[] = {{{540, 1170}, {1080, 2340}}, {{1920, 1080}, {1920, 10
 TEST(SdlMapping, WindowPointsRoundTripWithinHalfAPixel) {
   for (const Screen& s : kScreens) {
     const engine::GLView view = viewOf(s.output);
-    const Vec2 centre = engine::sdl::windowToDesign({s.window.width / 2, s.window.height / 2}, s.window, s.output, view);
+    const Vec2 centre = engine::sdl::windowToDesign({s.window.width / 2, s.window.height / 2},
+                                                    s.window, s.output, view);
     EXPECT_NEAR(centre.x, 360, 1e-3) << s.window.width << " x " << s.window.height;
     EXPECT_NEAR(centre.y, 640, 1e-3) << s.window.width << " x " << s.window.height;
-    for (const Vec2 w : {Vec2(0, 0), Vec2(13.5f, 1000.25f), Vec2(s.window.width - 1, s.window.height - 1),
-                         Vec2(s.window.width / 3, s.window.height / 7)}) {
+    for (const Vec2 w :
+         {Vec2(0, 0), Vec2(13.5f, 1000.25f), Vec2(s.window.width - 1, s.window.height - 1),
+          Vec2(s.window.width / 3, s.window.height / 7)}) {
       const Vec2 d = engine::sdl::windowToDesign(w, s.window, s.output, view);
       const Vec2 back = engine::sdl::designToWindow(d, s.window, s.output, view);
-      EXPECT_LE(std::fabs(back.x - w.x), 0.5f) << "window (" << w.x << ", " << w.y << ") -> design ("
-                                               << d.x << ", " << d.y << ") -> (" << back.x << ", " << back.y << ")";
-      EXPECT_LE(std::fabs(back.y - w.y), 0.5f) << "window (" << w.x << ", " << w.y << ") -> design ("
-                                               << d.x << ", " << d.y << ") -> (" << back.x << ", " << back.y << ")";
+      EXPECT_LE(std::fabs(back.x - w.x), 0.5f)
+          << "window (" << w.x << ", " << w.y << ") -> design (" << d.x << ", " << d.y << ") -> ("
+          << back.x << ", " << back.y << ")";
+      EXPECT_LE(std::fabs(back.y - w.y), 0.5f)
+          << "window (" << w.x << ", " << w.y << ") -> design (" << d.x << ", " << d.y << ") -> ("
+          << back.x << ", " << back.y << ")";
     }
   }
   // The phone's top-left window point is the top of the design area, 64.6 in from its left.
   const engine::GLView phone = viewOf(kScreens[0].output);
-  const Vec2 corner = engine::sdl::windowToDesign({0, 0}, kScreens[0].window, kScreens[0].output, phone);
+  const Vec2 corner =
+      engine::sdl::windowToDesign({0, 0}, kScreens[0].window, kScreens[0].output, phone);
   EXPECT_NEAR(corner.x, (720 - 1080 / (2340 / 1280.0)) / 2, 1e-3);
   EXPECT_NEAR(corner.y, 1280, 1e-3);
 }
@@ -81,22 +86,25 @@ TEST(SdlInput, LeftButtonIsATouchAndKeyReleasesKeepTheirCodes) {
   struct Case {
     SDL_Event event;
     std::vector<InputEvent::Type> want;
-    Vec2 at;  // touches: the design point
+    Vec2 at;   // touches: the design point
     int code;  // key releases
   };
   using T = InputEvent::Type;
   const Case cases[] = {
-      {mouse(SDL_MOUSEMOTION, 270, 585), {}, {}, 0},                                // no button held
-      {mouse(SDL_MOUSEBUTTONDOWN, 270, 585, SDL_BUTTON_RIGHT), {}, {}, 0},          // not the left
-      {mouse(SDL_MOUSEBUTTONUP, 270, 585), {}, {}, 0},                              // no press to end
+      {mouse(SDL_MOUSEMOTION, 270, 585), {}, {}, 0},                        // no button held
+      {mouse(SDL_MOUSEBUTTONDOWN, 270, 585, SDL_BUTTON_RIGHT), {}, {}, 0},  // not the left
+      {mouse(SDL_MOUSEBUTTONUP, 270, 585), {}, {}, 0},                      // no press to end
       {mouse(SDL_MOUSEBUTTONDOWN, 270, 585), {T::kTouchBegan}, {360, 640}, 0},
       {mouse(SDL_MOUSEMOTION, 270, 1053), {T::kTouchMoved}, {360, 128}, 0},
       {mouse(SDL_MOUSEBUTTONUP, 270, 1053, SDL_BUTTON_RIGHT), {}, {}, 0},
       {mouse(SDL_MOUSEBUTTONUP, 270, 1053), {T::kTouchEnded}, {360, 128}, 0},
-      {mouse(SDL_MOUSEMOTION, 100, 100), {}, {}, 0},                                // released
-      {key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), {}, {}, 0},              // presses: nothing
+      {mouse(SDL_MOUSEMOTION, 100, 100), {}, {}, 0},                    // released
+      {key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), {}, {}, 0},  // presses: nothing
       {key(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), {T::kKeyReleased}, {}, engine::kKeyBack},
-      {key(SDL_KEYUP, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), {T::kKeyReleased}, {}, engine::kKeyBack},
+      {key(SDL_KEYUP, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE),
+       {T::kKeyReleased},
+       {},
+       engine::kKeyBack},
       {key(SDL_KEYUP, SDLK_AC_BACK, SDL_SCANCODE_AC_BACK), {T::kKeyReleased}, {}, engine::kKeyBack},
       {key(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A), {T::kKeyReleased}, {}, 1000 + SDL_SCANCODE_A},
       // The scancode whose plain number is 6 (C) must not read as the back key.

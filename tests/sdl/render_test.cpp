@@ -130,7 +130,8 @@ TEST_F(RenderTest, PlaySceneShowsWheelNumberAndWaitingBall) {
   }
   int brightest = 0;
   for (int dy = -20; dy <= 20; ++dy)
-    for (int dx = -12; dx <= 12; ++dx) brightest = std::max(brightest, at({360.f + dx, 640.f + dy}).g);
+    for (int dx = -12; dx <= 12; ++dx)
+      brightest = std::max(brightest, at({360.f + dx, 640.f + dy}).g);
   EXPECT_GT(brightest, 230) << "no white level number at the wheel centre";
 }
 
@@ -164,8 +165,10 @@ TEST_F(RenderTest, PinnedBallTurnsWithItsLine) {
     // Half-way along the line, beside it: the line is 4 wide, so 6 off it is background.
     const Vec2 mid = (c.ball + Vec2(360, 640)) * 0.5f;
     const Vec2 beside = c.outward.x == 0 ? Vec2(mid.x + 6, mid.y) : Vec2(mid.x, mid.y + 6);
-    EXPECT_TRUE(isInk(at(mid))) << "rotation " << c.rotation << ": line at its middle is " << str(at(mid));
-    EXPECT_TRUE(isLight(at(beside))) << "rotation " << c.rotation << ": beside the line is " << str(at(beside));
+    EXPECT_TRUE(isInk(at(mid))) << "rotation " << c.rotation << ": line at its middle is "
+                                << str(at(mid));
+    EXPECT_TRUE(isLight(at(beside)))
+        << "rotation " << c.rotation << ": beside the line is " << str(at(beside));
   }
 }
 
@@ -178,12 +181,15 @@ TEST_F(RenderTest, LostBallAndBackgroundReadRed) {
   ASSERT_TRUE(g->lost);
   render();
   // In world space: the layer starts shaking on the frame of the loss.
-  const Vec2 ball = g->current_ball->getParent()->convertToWorldSpace(g->current_ball->getPosition());
+  const Vec2 ball =
+      g->current_ball->getParent()->convertToWorldSpace(g->current_ball->getPosition());
   const Rgb tinted = at({ball.x, ball.y - 13});
-  EXPECT_TRUE(isRed(tinted)) << "lost ball at (" << ball.x << ", " << ball.y - 13 << "): " << str(tinted);
+  EXPECT_TRUE(isRed(tinted)) << "lost ball at (" << ball.x << ", " << ball.y - 13
+                             << "): " << str(tinted);
   for (const Vec2 p : {Vec2(100, 1100), Vec2(600, 200), Vec2(360, 1000)}) {
     const Rgb bg = at(p);
-    EXPECT_TRUE(bg.r > 200 && bg.g < 110 && bg.b < 110) << "background at (" << p.x << ", " << p.y << "): " << str(bg);
+    EXPECT_TRUE(bg.r > 200 && bg.g < 110 && bg.b < 110)
+        << "background at (" << p.x << ", " << p.y << "): " << str(bg);
   }
 }
 
@@ -218,9 +224,12 @@ TEST_F(RenderTest, DrawOrderFollowsZThenOrderAddedAndVisibility) {
     const char* what;
   };
   const Case cases[] = {
-      {{100, 300}, false, "same z, added before"}, {{200, 300}, false, "z -1"},
-      {{300, 300}, true, "same z, added after"},   {{400, 300}, false, "child at z -1"},
-      {{500, 300}, true, "child at z 0"},          {{600, 300}, false, "invisible"},
+      {{100, 300}, false, "same z, added before"},
+      {{200, 300}, false, "z -1"},
+      {{300, 300}, true, "same z, added after"},
+      {{400, 300}, false, "child at z -1"},
+      {{500, 300}, true, "child at z 0"},
+      {{600, 300}, false, "invisible"},
       {{600, 400}, false, "child of an invisible node"},
   };
   for (const Case& c : cases) {
@@ -246,7 +255,8 @@ TEST_F(RenderTest, DisabledButtonsDimAndStatisticsShow) {
   render();
   const Rgb disabled = at({300, 700});
   EXPECT_TRUE(isInk(enabled)) << str(enabled);
-  EXPECT_GT(disabled.r, enabled.r + 60) << "enabled " << str(enabled) << ", disabled " << str(disabled);
+  EXPECT_GT(disabled.r, enabled.r + 60)
+      << "enabled " << str(enabled) << ", disabled " << str(disabled);
   EXPECT_FALSE(isLight(disabled)) << str(disabled);
 
   const Rgb plain = at({6, 6});
@@ -271,13 +281,13 @@ TEST_F(RenderTest, TransitionsDrawBothScenesOverTheirSecond) {
     double level;
   };
   const Case cases[] = {
-      {"fade", 0, {360, 640}, 'o', 1},       {"fade", 15, {360, 640}, 'o', 0.5},
-      {"fade", 30, {360, 640}, 'k', 0},      {"fade", 30, {40, 60}, 'k', 0},
-      {"fade", 45, {360, 640}, 'i', 0.5},    {"fade", 59, {360, 640}, 'i', 29.0 / 30},
-      {"jumpzoom", 15, {360, 640}, 'o', 1},  {"jumpzoom", 15, {100, 640}, 'k', 0},
-      {"jumpzoom", 23, {100, 640}, 'O', 1},  {"jumpzoom", 23, {360, 640}, 'k', 0},
-      {"jumpzoom", 37, {650, 640}, 'I', 1},  {"jumpzoom", 37, {400, 640}, 'k', 0},
-      {"jumpzoom", 53, {360, 640}, 'i', 1},  {"jumpzoom", 53, {60, 640}, 'k', 0},
+      {"fade", 0, {360, 640}, 'o', 1},      {"fade", 15, {360, 640}, 'o', 0.5},
+      {"fade", 30, {360, 640}, 'k', 0},     {"fade", 30, {40, 60}, 'k', 0},
+      {"fade", 45, {360, 640}, 'i', 0.5},   {"fade", 59, {360, 640}, 'i', 29.0 / 30},
+      {"jumpzoom", 15, {360, 640}, 'o', 1}, {"jumpzoom", 15, {100, 640}, 'k', 0},
+      {"jumpzoom", 23, {100, 640}, 'O', 1}, {"jumpzoom", 23, {360, 640}, 'k', 0},
+      {"jumpzoom", 37, {650, 640}, 'I', 1}, {"jumpzoom", 37, {400, 640}, 'k', 0},
+      {"jumpzoom", 53, {360, 640}, 'i', 1}, {"jumpzoom", 53, {60, 640}, 'k', 0},
       {"jumpzoom", 53, {120, 640}, 'i', 1},
   };
   // The two pictures as they are, for reference.
@@ -305,12 +315,13 @@ TEST_F(RenderTest, TransitionsDrawBothScenesOverTheirSecond) {
     const Rgb want{static_cast<int>(ref.r * c.level + 0.5), static_cast<int>(ref.g * c.level + 0.5),
                    static_cast<int>(ref.b * c.level + 0.5)};
     const Rgb got = at(c.p);
-    const bool close = c.source == 'O'   ? isLight(got)
-                       : c.source == 'I' ? got.g > got.r + 40 && got.g > got.b + 40
-                                         : std::abs(got.r - want.r) <= 4 && std::abs(got.g - want.g) <= 4 &&
-                                               std::abs(got.b - want.b) <= 4;
-    EXPECT_TRUE(close) << c.kind << " after " << c.frames << " frames at (" << c.p.x << ", " << c.p.y
-                       << "): want " << str(want) << ", got " << str(got);
+    const bool close = c.source == 'O' ? isLight(got)
+                       : c.source == 'I'
+                           ? got.g > got.r + 40 && got.g > got.b + 40
+                           : std::abs(got.r - want.r) <= 4 && std::abs(got.g - want.g) <= 4 &&
+                                 std::abs(got.b - want.b) <= 4;
+    EXPECT_TRUE(close) << c.kind << " after " << c.frames << " frames at (" << c.p.x << ", "
+                       << c.p.y << "): want " << str(want) << ", got " << str(got);
   }
 }
 
@@ -326,14 +337,19 @@ TEST_F(RenderTest, NoBorderFillsTheOutputAndCropsEqually) {
   for (const Case c : {Case{1080, 2340}, Case{1920, 1080}}) {
     render(c.w, c.h);
     const std::string out = std::to_string(c.w) + " x " + std::to_string(c.h);
-    for (const auto& [x, y] : {std::pair{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1},
-                               {c.w / 2, 0}, {0, c.h / 2}}) {
+    for (const auto& [x, y] : {std::pair{0, 0},
+                               {c.w - 1, 0},
+                               {0, c.h - 1},
+                               {c.w - 1, c.h - 1},
+                               {c.w / 2, 0},
+                               {0, c.h / 2}}) {
       EXPECT_FALSE(isBlack(pixel(x, y))) << out << ": border at (" << x << ", " << y << ")";
     }
     // The wheel is 220 across, centred on (360, 640).
     for (const float dx : {-107.f, 107.f}) {
       EXPECT_TRUE(isInk(at({360 + dx, 640}))) << out << ": inside the wheel's edge at dx " << dx;
-      EXPECT_TRUE(isLight(at({360 + dx * 1.06f, 640}))) << out << ": outside the wheel's edge at dx " << dx;
+      EXPECT_TRUE(isLight(at({360 + dx * 1.06f, 640})))
+          << out << ": outside the wheel's edge at dx " << dx;
     }
   }
   // Landscape shows design y from 437.5 to 842.5 only: the waiting ball at y 140 is cut off and

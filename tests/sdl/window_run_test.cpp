@@ -1,7 +1,7 @@
 // The real spindora executable asked for a window where it cannot have one, or with flags that
 // only a headless run reads: one line on stderr and the documented exit status, never a hang.
 // Runs with DISPLAY and WAYLAND_DISPLAY removed, so no display is ever opened.
-#include <fcntl.h>     // Required for: O_* flags [capturing stderr in a file]
+#include <fcntl.h>  // Required for: O_* flags [capturing stderr in a file]
 #include <gtest/gtest.h>
 #include <spawn.h>     // Required for: posix_spawn() [running the executable without a shell]
 #include <sys/wait.h>  // Required for: waitpid()
@@ -39,7 +39,8 @@ Outcome runWithoutDisplay(const std::vector<std::string>& args, const fs::path& 
   argv.push_back(nullptr);
   std::vector<char*> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+      env.push_back(*e);
   }
   env.push_back(nullptr);
   Outcome r;
@@ -62,7 +63,8 @@ Outcome runWithoutDisplay(const std::vector<std::string>& args, const fs::path& 
 }
 
 TEST(WindowStart, RefusesWhatAWindowCannotDo) {
-  const fs::path dir = fs::temp_directory_path() / ("spindora-window-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("spindora-window-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string settings = (dir / "settings.txt").string();
@@ -74,7 +76,10 @@ TEST(WindowStart, RefusesWhatAWindowCannotDo) {
   };
   const Case cases[] = {
       {{}, 1, "spindora: no display to open a window on", "spindora --headless"},
-      {{"--settings", settings}, 1, "spindora: no display to open a window on", "spindora --headless"},
+      {{"--settings", settings},
+       1,
+       "spindora: no display to open a window on",
+       "spindora --headless"},
       {{"--level", "3"}, 2, "spindora: --level: only with --headless", ""},
       {{"--settings", settings, "--tap", "1"}, 2, "spindora: --tap: only with --headless", ""},
       {{"--seconds", "10"}, 2, "spindora: --seconds: only with --headless", ""},

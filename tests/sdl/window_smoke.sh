@@ -41,9 +41,9 @@ echo "window $WIDTH x $HEIGHT at ($X, $Y)"
 [ $((WIDTH * 16 / HEIGHT)) -eq 9 ] || fail "window $WIDTH x $HEIGHT is not 9:16"
 
 # Hidden, the game is in the background and nothing advances: the splash screen, which hands
-# over after 2.4 s, is still there when the window comes back 3 s later.
+# over after 2.4 s, is still there when the window comes back 5 s later.
 xdotool windowunmap "$wid"
-sleep 3
+sleep 5
 xdotool windowmap "$wid"
 # A resize to another shape: the view follows it, and the mapping below with it.
 xdotool windowsize "$wid" 800 1200
@@ -61,8 +61,8 @@ screen() {
 amber() { read -r r g b <<<"$1"; [ "$r" -gt 200 ] && [ "$g" -gt 130 ] && [ "$g" -lt 200 ] && [ "$b" -lt 100 ]; }
 
 # The home menu's amber rate button (centre (253, 201), 130 across, a white star of 72 in the
-# middle, pulsing to 1.2 times) shows at design (301, 201); it tells the menu from the splash (no
-# amber anywhere) and from the level select (light there, under its ad card or not).
+# middle, pulsing to 1.2 times) shows at design (301, 201); it tells the menu from the splash screen,
+# which has no amber anywhere.
 read -r rx ry <<<"$(screen 301 201)"
 c=$(pixel "$rx" "$ry" "$out/home.png")
 amber "$c" && fail "the game ran on while its window was hidden"
@@ -78,8 +78,9 @@ read -r bx by <<<"$(screen 260 640)"
 c=$(pixel "$bx" "$by" "$out/home.png")
 dark "$c" || fail "no dark play button at design (260, 640) (colour $c)"
 xdotool mousemove "$bx" "$by" click 1
+# The level select (under its ad card or not) is light there.
 for _ in $(seq 1 40); do
-  c=$(pixel "$rx" "$ry" "$out/after-click.png")
+  c=$(pixel "$bx" "$by" "$out/after-click.png")
   light "$c" && break
   sleep 0.25
 done

@@ -39,7 +39,8 @@ Vec2 designToWindow(Vec2 design_point, Size window_size, Size output_size, const
 void InputTranslator::translate(const SDL_Event& e, Size window_size, Size output_size,
                                 const GLView& view, std::vector<InputEvent>* out) {
   const auto at = [&](int x, int y) {
-    return windowToDesign({static_cast<float>(x), static_cast<float>(y)}, window_size, output_size, view);
+    return windowToDesign({static_cast<float>(x), static_cast<float>(y)}, window_size, output_size,
+                          view);
   };
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:

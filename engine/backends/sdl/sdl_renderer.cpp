@@ -83,7 +83,8 @@ Transform jumpZoomOut(double p) {
 }
 
 Transform jumpZoomIn(double p) {
-  if (p >= 0.75) return aboutCentre(kJumpHalfScale + (1 - kJumpHalfScale) * (p - 0.75) / 0.25, 0, 0);
+  if (p >= 0.75)
+    return aboutCentre(kJumpHalfScale + (1 - kJumpHalfScale) * (p - 0.75) / 0.25, 0, 0);
   const double q = (p - 0.5) / 0.25;
   return aboutCentre(kJumpHalfScale, Renderer::kTargetWidth * (1 - q), hops(q));
 }
@@ -114,7 +115,8 @@ float darknessOf(SDL_Surface* argb) {
   double weighted = 0, alpha = 0;
   forEachPixel(argb, [&](Uint32& p) {
     const double a = (p >> 24) / 255.0;
-    const double lum = (0.2126 * ((p >> 16) & 0xff) + 0.7152 * ((p >> 8) & 0xff) + 0.0722 * (p & 0xff)) / 255.0;
+    const double lum =
+        (0.2126 * ((p >> 16) & 0xff) + 0.7152 * ((p >> 8) & 0xff) + 0.0722 * (p & 0xff)) / 255.0;
     weighted += a * (1 - lum);
     alpha += a;
   });
@@ -136,7 +138,8 @@ void setMods(SDL_Texture* t, Color3 c, std::uint8_t alpha) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer), fonts_(std::make_unique<FontCache>()) {
+Renderer::Renderer(SDL_Renderer* renderer)
+    : renderer_(renderer), fonts_(std::make_unique<FontCache>()) {
   if (!TTF_WasInit() && TTF_Init() != 0) log("sdl: SDL2_ttf did not start: %s", TTF_GetError());
   target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                               kTargetWidth, kTargetHeight);
@@ -159,7 +162,8 @@ Renderer::~Renderer() {
 // --- caches -----------------------------------------------------------------------------------
 
 Renderer::Image* Renderer::image(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second->texture ? it->second.get() : nullptr;
+  if (auto it = images_.find(file); it != images_.end())
+    return it->second->texture ? it->second.get() : nullptr;
   auto entry = std::make_unique<Image>();
   Image* img = entry.get();
   images_.emplace(file, std::move(entry));
@@ -211,7 +215,8 @@ Renderer::Text* Renderer::text(const std::string& font, float points, const std:
     f = fonts_->open.emplace(font_key, opened).first;
   }
   if (!f->second) return nullptr;
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(f->second, s.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended(f->second, s.c_str(), SDL_Color{255, 255, 255, 255});
   if (!surface) return nullptr;
   t->width = surface->w;
   t->height = surface->h;
@@ -233,7 +238,7 @@ void Renderer::evictTexts() {
 
 // --- the node tree ----------------------------------------------------------------------------
 
-// `node_to_target` maps the node's space (y up) to target pixels (y down). The texture's top-left
+// `m` maps the node's space (y up) to target pixels (y down). The texture's top-left
 // corner goes to the rectangle's top-left; the two y flips cancel, so what remains is a rotation
 // and a uniform scale, which is what SDL_RenderCopyExF draws (clockwise degrees, y down).
 void Renderer::drawQuad(SDL_Texture* texture, const Transform& m, Rect r) {
@@ -243,7 +248,8 @@ void Renderer::drawQuad(SDL_Texture* texture, const Transform& m, Rect r) {
   const double scale = std::hypot(m.a, m.b);
   const double degrees = std::atan2(m.b, m.a) * 180 / kPi;
   const SDL_FRect dst{static_cast<float>(tx), static_cast<float>(ty),
-                      static_cast<float>(r.size.width * scale), static_cast<float>(r.size.height * scale)};
+                      static_cast<float>(r.size.width * scale),
+                      static_cast<float>(r.size.height * scale)};
   const SDL_FPoint corner{0, 0};
   SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, degrees, &corner, SDL_FLIP_NONE);
 }
@@ -263,7 +269,10 @@ void Renderer::drawSprite(Node* node, const Transform& m) {
   if (tint == Color3::white() || img->darkness < 0.02f) return;
   if (SDL_Texture* white = silhouette(sprite->getTextureName(), img)) {
     const double k = img->darkness;
-    setMods(white, {unitToByte(tint.r / 255.0 * k), unitToByte(tint.g / 255.0 * k), unitToByte(tint.b / 255.0 * k)}, 255);
+    setMods(white,
+            {unitToByte(tint.r / 255.0 * k), unitToByte(tint.g / 255.0 * k),
+             unitToByte(tint.b / 255.0 * k)},
+            255);
     drawQuad(white, m, r);
   }
 }
@@ -275,19 +284,25 @@ void Renderer::drawNode(Node* node, const Transform& m) {
     if (Text* t = text(label->getFontName(), label->getFontSize(), label->getString())) {
       setMods(t->texture, node->getColor(), 255);
       const float top = node->getContentSize().height;
-      drawQuad(t->texture, m, Rect(0, top - static_cast<float>(t->height), static_cast<float>(t->width), static_cast<float>(t->height)));
+      drawQuad(t->texture, m,
+               Rect(0, top - static_cast<float>(t->height), static_cast<float>(t->width),
+                    static_cast<float>(t->height)));
     }
   } else if (auto* button = dynamic_cast<Button*>(node)) {
     const std::uint8_t alpha = button->isEnabled() ? 255 : kDisabledAlpha;
     if (Image* img = image(button->getImageName())) {
       setMods(img->texture, node->getColor(), alpha);
-      drawQuad(img->texture, m, Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height)));
+      drawQuad(img->texture, m,
+               Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height)));
     }
     if (!button->getTitleText().empty()) {
-      if (Text* t = text(button->getTitleFontName(), button->getTitleFontSize(), button->getTitleText())) {
+      if (Text* t = text(button->getTitleFontName(), button->getTitleFontSize(),
+                         button->getTitleText())) {
         const Size s = node->getContentSize();
         setMods(t->texture, Color3::white(), alpha);
-        drawQuad(t->texture, m, Rect((s.width - t->width) / 2, (s.height - t->height) / 2, static_cast<float>(t->width), static_cast<float>(t->height)));
+        drawQuad(t->texture, m,
+                 Rect((s.width - t->width) / 2, (s.height - t->height) / 2,
+                      static_cast<float>(t->width), static_cast<float>(t->height)));
       }
     }
   }
@@ -303,7 +318,8 @@ void walk(Node* node, const Transform& parent, const DrawSelf& draw_self) {
   const Transform m = parent * node->nodeToParentTransform();
   const auto& children = node->sortedChildren();
   std::size_t i = 0;
-  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) walk(children[i].get(), m, draw_self);
+  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+    walk(children[i].get(), m, draw_self);
   draw_self(node, m);
   for (; i < children.size(); ++i) walk(children[i].get(), m, draw_self);
 }
@@ -378,7 +394,8 @@ void Renderer::drawText(const std::string& s, const std::string& font, float poi
 void Renderer::drawStats() {
   const Uint64 now = SDL_GetPerformanceCounter();
   if (last_counter_ != 0) {
-    stats_sum_ += static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    stats_sum_ += static_cast<double>(now - last_counter_) /
+                  static_cast<double>(SDL_GetPerformanceFrequency());
     ++stats_frames_;
   }
   last_counter_ = now;
@@ -397,10 +414,11 @@ void Renderer::drawStats() {
   Text* t = text(kStatsFont, 18, stats_text_);
   if (!t) return;
   const Vec2 origin = Director::instance().getVisibleOrigin();
-  const Rect box(origin.x, origin.y, static_cast<float>(t->width + 16), static_cast<float>(t->height + 8));
+  const Rect box(origin.x, origin.y, static_cast<float>(t->width + 16),
+                 static_cast<float>(t->height + 8));
   fillRect(box, {0, 0, 0, 160});
-  drawText(stats_text_, kStatsFont, 18, {box.minX() + box.size.width / 2, box.minY() + box.size.height / 2},
-           Color3::white());
+  drawText(stats_text_, kStatsFont, 18,
+           {box.minX() + box.size.width / 2, box.minY() + box.size.height / 2}, Color3::white());
 }
 
 void Renderer::drawFrame(const std::function<void()>& overlay) {

@@ -57,10 +57,6 @@ class Renderer {
   // through the primitives below), then the statistics when the director shows them.
   void drawFrame(const std::function<void()>& overlay = {});
 
-  // Draws a node tree into the design target, under `around` (a design-space transform applied
-  // after the tree's own). Only valid inside drawFrame; drawFrame uses it for each scene.
-  void drawTree(Node* root, const Transform& around = Transform::identity());
-
   // Overlay primitives in design space (origin bottom left); only valid inside drawFrame.
   void fillRect(const Rect& r, Rgba color);
   void strokeRect(const Rect& r, Rgba color, float thickness);
@@ -78,6 +74,9 @@ class Renderer {
   struct TextKey;
   struct Text;
 
+  // Draws a node tree into the design target under `around`, a design-space transform applied
+  // after the tree's own (a transition's move and scale).
+  void drawTree(Node* root, const Transform& around = Transform::identity());
   Image* image(const std::string& file);
   SDL_Texture* silhouette(const std::string& file, Image* image);
   Text* text(const std::string& font, float points, const std::string& s);
