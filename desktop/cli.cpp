@@ -31,11 +31,29 @@ IntStatus to_int(std::string_view s, int* out) {
   return IntStatus::kOk;
 }
 
+// Control bytes are written as \n, \r, \t or \xHH, so that an argument holding a line break
+// still gives a one-line error.
 std::string quoted(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string q;
   q.reserve(s.size() + 2);
   q += '"';
-  q += s;
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      q += "\\n";
+    } else if (c == '\r') {
+      q += "\\r";
+    } else if (c == '\t') {
+      q += "\\t";
+    } else if (b < 0x20 || b == 0x7f) {
+      q += "\\x";
+      q += kHex[b >> 4];
+      q += kHex[b & 0xf];
+    } else {
+      q += c;
+    }
+  }
   q += '"';
   return q;
 }

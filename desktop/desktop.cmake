@@ -2,6 +2,7 @@
 # (spindora_host), and the spindora executable. The window draws through the engine's SDL
 # backend; SDL itself is used here for the window, its events and the program's folders.
 add_library(spindora_host STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/assets_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cli.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp

@@ -11,6 +11,7 @@
 #include "ads/ads.h"
 #include "app/game_app.h"
 #include "app/identifiers.h"
+#include "desktop/assets_check.h"
 #include "desktop/json.h"
 #include "desktop/paths.h"
 #include "desktop/start.h"
@@ -110,6 +111,11 @@ int run_headless(const Options& options) {
 
   engine::HeadlessResources::install();
   engine::setAssetDirectory(asset_folder());
+  // Before the sinks: a broken installation prints its one line and no JSON at all.
+  if (auto problem = check_assets()) {
+    std::fprintf(stderr, "spindora: %s\n", problem->c_str());
+    return 1;
+  }
   install_sinks();
   if (options.ads_latency || options.ads_error) {
     ads::StandInConfig config = ads::GetStandInConfig();

@@ -12,7 +12,8 @@
 namespace desktop {
 
 // Runs the game as `options` say and returns the process's exit status: 0 when the run is done,
-// 2 for a command-line problem found at start (with one line on stderr). A game that exits
+// 2 for a command-line problem found at start, 1 for an asset that cannot be read (each with one
+// line on stderr and nothing on stdout). A game that exits
 // through engine::platform::exitProcess ends the process from inside, after its exit line.
 int run_headless(const Options& options);
 

@@ -16,6 +16,7 @@
 
 #include "ads/ads.h"
 #include "app/identifiers.h"
+#include "desktop/assets_check.h"
 #include "desktop/paths.h"
 #include "engine/backends/headless/headless_resources.h"
 #include "engine/backends/sdl/sdl_input.h"
@@ -361,6 +362,13 @@ int run_window(const Options& options) {
       return 2;
     }
   }
+  // The installation first: a broken one is reported as such, with or without a display.
+  engine::HeadlessResources::install();
+  engine::setAssetDirectory(asset_folder());
+  if (auto problem = check_assets()) {
+    std::fprintf(stderr, "spindora: %s\n", problem->c_str());
+    return 1;
+  }
   if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
     say_no_display("neither DISPLAY nor WAYLAND_DISPLAY is set");
     return 1;
@@ -370,8 +378,6 @@ int run_window(const Options& options) {
     return 1;
   }
 
-  engine::HeadlessResources::install();
-  engine::setAssetDirectory(asset_folder());
   engine::platform::setExitHandler([](int status) {
     SDL_Quit();
     std::fflush(nullptr);

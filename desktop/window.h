@@ -10,8 +10,9 @@
 namespace desktop {
 
 // Plays until the window is closed (or the game exits), which ends the process with status 0.
-// Returns only when the game cannot start: 1 when there is no display (one line on stderr
-// saying how to run headless) or the window cannot be made, 2 for an unusable --settings file.
+// Returns only when the game cannot start: 1 for an asset that cannot be read (one line on
+// stderr naming it), when there is no display (one line on stderr saying how to run headless)
+// or the window cannot be made, 2 for an unusable --settings file.
 int run_window(const Options& options);
 
 }  // namespace desktop

@@ -191,6 +191,8 @@ void Gameplay::shake_layer() {
 }
 
 void Gameplay::restart_level() {
+  if (leaving) return;
+  leaving = true;
   director().replaceScene(Gameplay::createScene(), engine::Transition::fade(0));
 }
 
@@ -216,6 +218,8 @@ void Gameplay::finish_level() {
 }
 
 void Gameplay::open_next_level() {
+  if (leaving) return;
+  leaving = true;
   if (level_no > 150) {
     director().replaceScene(Homepage::createScene(), engine::Transition::fade(1));
   } else {
@@ -236,6 +240,8 @@ void Gameplay::apply_highscore_rule() {
 // --- leaving ------------------------------------------------------------------------------
 
 void Gameplay::go_home() {
+  if (leaving) return;
+  leaving = true;
   banner->Hide();
   director().replaceScene(Homepage::createScene(), engine::Transition::fade(1));
 }

@@ -68,6 +68,11 @@ class Gameplay : public engine::Screen<Gameplay> {
   std::int32_t balls_left = 0;  // shown on the waiting ball, itself included
 
  private:
+  // Set once the scene has asked for the next one. It keeps stepping while it fades out, so a
+  // restart or a level advance still under way (a loss or a win just before the back key)
+  // must not open another scene after that.
+  bool leaving = false;
+
   friend class engine::Screen<Gameplay>;
   Gameplay() = default;
 

@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev googletest # tests
   libbenchmark-dev                     # benchmarks
   xvfb xauth xdotool imagemagick       # the window smoke test: virtual display, clicks, screenshots
+  valgrind                             # the memory check of a headless game
+  clang libclang-rt-14-dev             # the fuzz build: clang and its libFuzzer runtime
 )
 packages+=("$@")
 

@@ -57,8 +57,16 @@ ValueError parseValue(std::string_view text, int* out) {
   return ValueError::kNone;
 }
 
+std::string tooLarge() {
+  return "larger than " + std::to_string(UserDefault::kMaxFileBytes) + " bytes";
+}
+
 // Parses the whole file into `values`; on the first bad line returns false with the reason.
 bool parseFile(std::string_view text, std::map<std::string, int>* values, std::string* reason) {
+  if (static_cast<long>(text.size()) > UserDefault::kMaxFileBytes) {
+    *reason = tooLarge();
+    return false;
+  }
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int line_no = 0;
   while (!text.empty()) {
@@ -189,6 +197,23 @@ void keepAside(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
+SettingsText parseSettingsText(std::string_view text) {
+  SettingsText parsed;
+  if (!parseFile(text, &parsed.values, &parsed.error)) parsed.values.clear();
+  return parsed;
+}
+
+std::string formatSettingsText(const std::map<std::string, int>& values) {
+  std::string data;
+  for (const auto& [key, value] : values) {  // std::map: sorted by key
+    data += key;
+    data += '=';
+    data += std::to_string(value);
+    data += '\n';
+  }
+  return data;
+}
+
 UserDefault& UserDefault::getInstance() {
   static UserDefault instance;
   return instance;
@@ -238,7 +263,7 @@ void UserDefault::read() {
   }
   if (st.st_size > kMaxFileBytes) {
     ::close(fd);
-    keepAside(path_, "larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    keepAside(path_, tooLarge());
     return;
   }
 
@@ -265,18 +290,13 @@ void UserDefault::read() {
         why.c_str());
     return;
   }
-  if (static_cast<long>(text.size()) > kMaxFileBytes) {
-    keepAside(path_, "larger than " + std::to_string(kMaxFileBytes) + " bytes");
+  // A file that grew past the cap after fstat is refused here, by the parse.
+  SettingsText parsed = parseSettingsText(text);
+  if (!parsed.ok()) {
+    keepAside(path_, parsed.error);
     return;
   }
-
-  std::map<std::string, int> parsed;
-  std::string reason;
-  if (!parseFile(text, &parsed, &reason)) {
-    keepAside(path_, reason);
-    return;
-  }
-  values_ = std::move(parsed);
+  values_ = std::move(parsed.values);
 }
 
 int UserDefault::getIntegerForKey(const char* key, int default_value) const {
@@ -298,13 +318,7 @@ void UserDefault::setIntegerForKey(const char* key, int value) {
 
 bool UserDefault::flush() {
   if (path_.empty()) return true;
-  std::string data;
-  for (const auto& [key, value] : values_) {  // std::map: sorted by key
-    data += key;
-    data += '=';
-    data += std::to_string(value);
-    data += '\n';
-  }
+  const std::string data = formatSettingsText(values_);
   std::string reason;
   if (!replaceFile(path_, data, &reason)) {
     if (!flush_warned_) {

@@ -5,8 +5,23 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace engine {
+
+// What the text of a settings file holds: its values, or why the whole file is corrupt.
+struct SettingsText {
+  std::map<std::string, int> values;  // empty when the text is corrupt
+  std::string error;                  // "" when the text is good, else e.g. "line 3 has no '='"
+  bool ok() const { return error.empty(); }
+};
+
+// Reads settings text in the format UserDefault describes below (size cap included). Pure: no
+// I/O and no log; UserDefault reads every file through it.
+SettingsText parseSettingsText(std::string_view text);
+// The text UserDefault::flush() writes for `values`: sorted "key=value\n" lines. Keys must be
+// ones the format can hold (UserDefault refuses any other).
+std::string formatSettingsText(const std::map<std::string, int>& values);
 
 // Integer settings in one small text file of "key=value" lines.
 //

@@ -125,6 +125,10 @@ TEST(CommandLine, BadLinesGiveOneErrorNamingTheFlag) {
       {{"--settings", ""}, "--settings: the file name is empty"},
       {{"--ads-latency", "-1"}, R"(--ads-latency: "-1" is negative)"},
       {{"--ads-error", "x"}, R"(--ads-error: "x" is not an integer)"},
+      // Control bytes in an argument are escaped: the error stays one line.
+      {{"--seconds", "1\n2"}, R"(--seconds: "1\n2" is not a number)"},
+      {{"/\r-seco"}, R"(unexpected argument "/\r-seco")"},
+      {{"--tap", "1\t@\x01,\x7f"}, R"(--tap: expected T[@X,Y], got "1\t@\x01,\x7f")"},
   };
   for (const auto& [args, message] : cases) {
     const desktop::ParseResult r = parse_command_line(args);

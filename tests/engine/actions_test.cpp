@@ -367,7 +367,8 @@ TEST_F(ActionsTest, RemoveSelfCleansUpAndTheRestOfItsStepStillRuns) {
     frames(1);
     EXPECT_EQ(traceLine(), "other-before a b:removed b:actions=0 c");
     EXPECT_TRUE(parent->getChildren().empty());
-    const float x_after_removal = node->getPosition().x;
+    // Without the test's reference the node is gone now: read it only while it is held.
+    const float x_after_removal = keep ? node->getPosition().x : 0;
     if (keep) {
       EXPECT_EQ(node->getNumberOfRunningActions(), 0);
     } else {

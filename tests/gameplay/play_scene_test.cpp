@@ -231,10 +231,11 @@ TEST_F(PlayTest, DoubleArrivalHitRunsTheLossStepsTwice) {
   until(245.0 / 60 + 0.1);
   ASSERT_TRUE(g->lost);
   EXPECT_TRUE(engine::Director::instance().getScheduler().isScheduled(g));
+  // The restart frees this layer within these frames: read it only while its scene runs.
   float peak = 0;
-  for (int f = 0; f < 40; ++f) {
+  for (int f = 0; f < 40 && layer() == g; ++f) {
     world.step();
-    peak = std::max(peak, g->getPosition().x);
+    if (layer() == g) peak = std::max(peak, g->getPosition().x);
   }
   EXPECT_GT(peak, 50);
   until(245.0 / 60 + 0.1 + 0.6);

@@ -1,0 +1,17 @@
+// The check of the installation that both desktop hosts make before they start the game: every
+// picture and font of the game read once through the engine's resources, so that a missing or
+// unreadable file ends the run with one line naming it, before any window opens or any line of
+// a headless run is printed.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace desktop {
+
+// Reads every file of game_assets::kFiles through engine::resources(), which must be installed
+// with its asset folder set. Returns nothing when all can be read, else one line for the first
+// that cannot: cannot read asset "<file>": <reason>.
+std::optional<std::string> check_assets();
+
+}  // namespace desktop
