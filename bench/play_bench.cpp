@@ -9,6 +9,7 @@
 #include "engine/platform/log.h"
 #include "engine/settings/settings.h"
 #include "gameplay/gameplay.h"
+#include "harness/pinned_field.h"
 
 namespace {
 
@@ -29,33 +30,13 @@ Gameplay* openLevel(int level) {
   return static_cast<Gameplay*>(scene->getChildren()[0].get());
 }
 
-// Adds `count` pins the way a fired ball is pinned, spread between the pre-placed ones, each
-// turning by the level's new-pin rotation; the last one becomes the current ball, as after a win.
-void addFiredPins(Gameplay* g, int count) {
-  for (int i = 0; i < count; ++i) {
-    auto* line = engine::Sprite::create("line.png");
-    line->setAnchorPoint({0.5f, 1});
-    line->setPosition(360, 640);
-    g->addChild(line, 0);
-    auto* ball = engine::Sprite::create("ball.png");
-    line->addChild(ball, 5);
-    ball->setPosition(line->convertToNodeSpace(g->convertToWorldSpace({360, 380})));
-    line->setRotation(20.0f + 360.0f * static_cast<float>(i) / static_cast<float>(count));
-    g->pin_lines.emplace_back(line);
-    g->pinned_balls.emplace_back(ball);
-    g->set_rotation();
-    line->runAction(g->pin_action);
-    g->current_ball = ball;
-  }
-  g->ball_no = g->balls_required + 1;
-}
 
 void PlayFrame(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const double warm_up_seconds = static_cast<double>(state.range(1));
   freshWorld();
   Gameplay* g = openLevel(level);
-  addFiredPins(g, level == 9 ? 16 : 10);
+  harness::pinFiredBalls(g, level == 9 ? 16 : 10);
   const long warm_frames = static_cast<long>(warm_up_seconds * 60);
   for (long f = 0; f < warm_frames; ++f) director().runFrame();
   for (auto _ : state) director().runFrame();

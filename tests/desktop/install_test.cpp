@@ -1,38 +1,22 @@
 // A broken installation, end to end: a copy of the real spindora executable beside an asset
 // folder of its own that lacks a picture or holds a corrupt font. Headless and windowed, it
 // must end with status 1 and one line on stderr naming the file, and print nothing on stdout.
-#include <fcntl.h>  // Required for: O_* flags [capturing the output in files]
 #include <gtest/gtest.h>
-#include <spawn.h>     // Required for: posix_spawn() [running the executable without a shell]
-#include <sys/wait.h>  // Required for: waitpid()
-#include <unistd.h>    // Required for: getpid()
+#include <unistd.h>  // Required for: getpid()
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "harness/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;  // exit status; -1 when the process did not exit normally
-  std::string out, err;
-};
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using harness::Outcome;
 
 class BrokenInstall : public ::testing::Test {
  protected:
@@ -58,38 +42,8 @@ class BrokenInstall : public ::testing::Test {
   }
 
   // Runs the installed copy without a display, output captured in files of the test's folder.
-  Outcome run(std::vector<std::string> args) const {
-    const std::string exe = (dir_ / "spindora").string();
-    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), exe);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) {
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
-        env.push_back(*e);
-    }
-    env.push_back(nullptr);
-    Outcome r;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << exe << ": error " << spawned;
-      return r;
-    }
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    r.out = read_file(out);
-    r.err = read_file(err);
-    return r;
+  Outcome run(const std::vector<std::string>& args) const {
+    return harness::runProgram((dir_ / "spindora").string(), args, dir_, {true});
   }
 
   std::string settings() const { return (dir_ / "settings.txt").string(); }

@@ -1,42 +1,23 @@
 // End-to-end runs of the real spindora executable: what a user sees on stdout and stderr, the
 // exit status, and the settings file a headless run leaves behind.
-#include <fcntl.h>     // Required for: O_* flags [capturing the output in files]
 #include <gtest/gtest.h>
-#include <spawn.h>     // Required for: posix_spawn() [running the executable without a shell]
-#include <sys/wait.h>  // Required for: waitpid()
-#include <unistd.h>    // Required for: getpid()
+#include <unistd.h>  // Required for: getpid(), geteuid()
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "harness/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-struct Outcome {
-  int status = -1;  // exit status; -1 when the process did not exit normally
-  std::string out, err;
-  std::vector<std::string> lines() const {
-    std::vector<std::string> v;
-    std::istringstream s(out);
-    for (std::string line; std::getline(s, line);) v.push_back(line);
-    return v;
-  }
-};
+using harness::Outcome;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const fs::path& p) { return harness::readFile(p); }
 
 std::string join(const Args& args) {
   std::string s = "spindora";
@@ -58,33 +39,7 @@ class SpindoraRun : public ::testing::Test {
   std::string settings() const { return (dir_ / "settings.txt").string(); }
 
   // Runs the executable with `args`, stdout and stderr captured in files of the test's folder.
-  Outcome run(const Args& args) const {
-    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> storage = {SPINDORA_EXE};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    Outcome r;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, SPINDORA_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << SPINDORA_EXE << ": error " << spawned;
-      return r;
-    }
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    r.out = read_file(out);
-    r.err = read_file(err);
-    return r;
-  }
+  Outcome run(const Args& args) const { return harness::runProgram(SPINDORA_EXE, args, dir_); }
 
   // A headless run of level 1 on the test's own settings file.
   Outcome play(Args extra) const {

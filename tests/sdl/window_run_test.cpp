@@ -1,65 +1,23 @@
 // The real spindora executable asked for a window where it cannot have one, or with flags that
 // only a headless run reads: one line on stderr and the documented exit status, never a hang.
 // Runs with DISPLAY and WAYLAND_DISPLAY removed, so no display is ever opened.
-#include <fcntl.h>  // Required for: O_* flags [capturing stderr in a file]
 #include <gtest/gtest.h>
-#include <spawn.h>     // Required for: posix_spawn() [running the executable without a shell]
-#include <sys/wait.h>  // Required for: waitpid()
-#include <unistd.h>    // Required for: getpid()
+#include <unistd.h>  // Required for: getpid()
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "harness/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+using harness::Outcome;
 
 Outcome runWithoutDisplay(const std::vector<std::string>& args, const fs::path& dir) {
-  const std::string err = (dir / "stderr").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> storage = {SPINDORA_EXE};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
-      env.push_back(*e);
-  }
-  env.push_back(nullptr);
-  Outcome r;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, SPINDORA_EXE, &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << SPINDORA_EXE << ": error " << spawned;
-    return r;
-  }
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-  std::ifstream in(err);
-  std::ostringstream s;
-  s << in.rdbuf();
-  r.err = s.str();
-  return r;
+  return harness::runProgram(SPINDORA_EXE, args, dir, {true});
 }
 
 TEST(WindowStart, RefusesWhatAWindowCannotDo) {

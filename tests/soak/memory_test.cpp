@@ -18,6 +18,7 @@
 #include "engine/director/director.h"
 #include "engine/settings/settings.h"
 #include "harness/game_test.h"
+#include "harness/pinned_field.h"
 #include "menus/levelpage.h"
 
 namespace {
@@ -111,27 +112,6 @@ class MemoryFlat : public harness::GameTest {
   }
 };
 
-// Pins `count` balls the way a fired ball is pinned, spread round the wheel between the
-// pre-placed ones, each turning by the level's rotation for new pins; the last becomes the
-// current ball, as after a win, so no more shots are taken and the level never ends.
-void add_fired_pins(Gameplay* g, int count) {
-  for (int i = 0; i < count; ++i) {
-    auto* line = engine::Sprite::create("line.png");
-    line->setAnchorPoint({0.5f, 1});
-    line->setPosition(360, 640);
-    g->addChild(line, 0);
-    auto* ball = engine::Sprite::create("ball.png");
-    line->addChild(ball, 5);
-    ball->setPosition(line->convertToNodeSpace(g->convertToWorldSpace({360, 380})));
-    line->setRotation(20.0f + 360.0f * static_cast<float>(i) / static_cast<float>(count));
-    g->pin_lines.emplace_back(line);
-    g->pinned_balls.emplace_back(ball);
-    g->set_rotation();
-    line->runAction(g->pin_action);
-    g->current_ball = ball;
-  }
-  g->ball_no = g->balls_required + 1;
-}
 
 TEST_F(MemoryFlat, LevelNineWithEveryBallPinnedForAnHour) {
   const Measured m = measure([this](const std::function<void(long)>& run_to) -> std::string {
@@ -139,7 +119,7 @@ TEST_F(MemoryFlat, LevelNineWithEveryBallPinnedForAnHour) {
     world.run(Gameplay::createScene());
     auto* g = layer<Gameplay>();
     if (!g) return "no play scene";
-    add_fired_pins(g, g->balls_required);
+    harness::pinFiredBalls(g, g->balls_required);
     const std::size_t pins = g->pin_lines.size();
     run_to(kOneHour);
     if (layer<Gameplay>() != g || g->lost || g->pin_lines.size() != pins ||

@@ -1,0 +1,69 @@
+// Running a program without a shell and capturing what it prints.
+#include "harness/process.h"
+
+#include <fcntl.h>     // Required for: O_* flags [capturing the output in files]
+#include <gtest/gtest.h>
+#include <spawn.h>     // Required for: posix_spawn() [running the program without a shell]
+#include <sys/wait.h>  // Required for: waitpid()
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace harness {
+
+std::vector<std::string> Outcome::lines() const {
+  std::vector<std::string> v;
+  std::istringstream s(out);
+  for (std::string line; std::getline(s, line);) v.push_back(line);
+  return v;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder, RunOptions options) {
+  const std::string out = (folder / "stdout").string(), err = (folder / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> storage = {program};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    if (options.without_display &&
+        (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0))
+      continue;
+    env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  Outcome r;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << program << ": error " << spawned;
+    return r;
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  r.out = readFile(out);
+  r.err = readFile(err);
+  return r;
+}
+
+}  // namespace harness

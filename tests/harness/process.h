@@ -1,0 +1,28 @@
+// Runs a real program for end-to-end tests: no shell, stdout and stderr captured in files of a
+// folder the test owns, the exit status returned.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct Outcome {
+  int status = -1;  // exit status; -1 when the process did not exit normally
+  std::string out, err;
+  std::vector<std::string> lines() const;  // stdout, a line each
+};
+
+struct RunOptions {
+  // Removes DISPLAY and WAYLAND_DISPLAY, so the program can open no window.
+  bool without_display = false;
+};
+
+// Runs `program` with `args`; the captured output goes through `folder`.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder, RunOptions options = {});
+
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace harness
