@@ -71,6 +71,27 @@ Result Operation::result() const {
 
 }  // namespace detail
 
+namespace {
+
+// Both kinds of view: an operation that completed without error, and a load, which only an
+// initialised view can start (a refused one completes at once with the reason).
+bool succeeded(const detail::Operation& op) {
+  const Result r = op.result();
+  return r.status == FutureStatus::kComplete && r.error == kAdErrorNone;
+}
+
+Result startLoad(bool initialized, detail::Operation& load, int& loads) {
+  if (!initialized) {
+    load = refused(kAdErrorNotInitialized);
+  } else {
+    load = started();
+    ++loads;
+  }
+  return load.result();
+}
+
+}  // namespace
+
 // --- app and module ---------------------------------------------------------------------------
 
 App* App::Create(const AppOptions&, engine::android::JniEnv* env,
@@ -94,10 +115,7 @@ Result Initialize(const App& app) { return Initialize(app, nullptr); }
 BannerView::BannerView() { banners().push_back(this); }
 BannerView::~BannerView() { unlist(banners(), this); }
 
-bool BannerView::initialized() const {
-  const Result r = init_.result();
-  return r.status == FutureStatus::kComplete && r.error == kAdErrorNone;
-}
+bool BannerView::initialized() const { return succeeded(init_); }
 
 Result BannerView::Initialize(AdParent parent, const char* ad_unit_id, AdSize size) {
   if (init_.requested) return complete(kAdErrorAlreadyInitialized);
@@ -113,15 +131,7 @@ Result BannerView::Initialize(AdParent parent, const char* ad_unit_id, AdSize si
 
 Result BannerView::InitializeLastResult() const { return init_.result(); }
 
-Result BannerView::LoadAd(const AdRequest&) {
-  if (!initialized()) {
-    load_ = refused(kAdErrorNotInitialized);
-  } else {
-    load_ = started();
-    ++loads_;
-  }
-  return load_.result();
-}
+Result BannerView::LoadAd(const AdRequest&) { return startLoad(initialized(), load_, loads_); }
 
 Result BannerView::LoadAdLastResult() const { return load_.result(); }
 
@@ -146,10 +156,7 @@ Result BannerView::Hide() {
 InterstitialAd::InterstitialAd() { interstitials().push_back(this); }
 InterstitialAd::~InterstitialAd() { unlist(interstitials(), this); }
 
-bool InterstitialAd::initialized() const {
-  const Result r = init_.result();
-  return r.status == FutureStatus::kComplete && r.error == kAdErrorNone;
-}
+bool InterstitialAd::initialized() const { return succeeded(init_); }
 
 Result InterstitialAd::Initialize(AdParent parent, const char* ad_unit_id) {
   if (init_.requested) return complete(kAdErrorAlreadyInitialized);
@@ -170,13 +177,7 @@ Result InterstitialAd::Show() {
 Result InterstitialAd::LoadAd(const AdRequest&) {
   // A used-up ad keeps its last load result: the refusal is only returned.
   if (shows_ > 0) return complete(kAdErrorAlreadyUsed);
-  if (!initialized()) {
-    load_ = refused(kAdErrorNotInitialized);
-  } else {
-    load_ = started();
-    ++loads_;
-  }
-  return load_.result();
+  return startLoad(initialized(), load_, loads_);
 }
 
 Result InterstitialAd::LoadAdLastResult() const { return load_.result(); }

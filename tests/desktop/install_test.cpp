@@ -20,14 +20,6 @@ using harness::Outcome;
 
 class BrokenInstall : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("spindora-install-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // The executable finds its assets beside itself, through the path of its own file: a
   // symbolic link would lead it back to the build's folder, so it is copied.
@@ -48,7 +40,8 @@ class BrokenInstall : public ::testing::Test {
 
   std::string settings() const { return (dir_ / "settings.txt").string(); }
 
-  fs::path dir_;
+  harness::TestFolder folder_{"spindora-install"};
+  const fs::path& dir_ = folder_.path();
 };
 
 void garble(const fs::path& file) {

@@ -27,14 +27,6 @@ std::string join(const Args& args) {
 
 class SpindoraRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("spindora-run-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string settings() const { return (dir_ / "settings.txt").string(); }
 
@@ -48,7 +40,8 @@ class SpindoraRun : public ::testing::Test {
     return run(args);
   }
 
-  fs::path dir_;
+  harness::TestFolder folder_{"spindora-run"};
+  const fs::path& dir_ = folder_.path();
 };
 
 // The first line of `run` that contains every one of `parts`, or "".

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>     // Required for: posix_spawn() [running the program without a shell]
 #include <sys/wait.h>  // Required for: waitpid()
+#include <unistd.h>    // Required for: getpid()
 
 #include <cerrno>
 #include <cstring>
@@ -27,6 +28,19 @@ std::string readFile(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+TestFolder::TestFolder(const std::string& prefix) {
+  path_ = std::filesystem::temp_directory_path() /
+          (prefix + "-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TestFolder::~TestFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -25,4 +25,17 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
 
 std::string readFile(const std::filesystem::path& path);
 
+// A fresh folder for the running test, named after it and removed again when this goes.
+class TestFolder {
+ public:
+  explicit TestFolder(const std::string& prefix);
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 }  // namespace harness
