@@ -132,7 +132,7 @@ Tex text(SDL_Renderer* r, TTF_Font* font, const std::string& s) {
 // about the point (px, py).
 void drawAbout(SDL_Renderer* r, const Tex& t, float x, float y, double degrees, float px,
                float py) {
-  const SDL_FRect dst{x - t.w / 2.0f, y - t.h / 2.0f, static_cast<float>(t.w),
+  const SDL_FRect dst{x - static_cast<float>(t.w) / 2.0f, y - static_cast<float>(t.h) / 2.0f, static_cast<float>(t.w),
                       static_cast<float>(t.h)};
   const SDL_FPoint pivot{px - dst.x, py - dst.y};
   SDL_RenderCopyExF(r, t.t, nullptr, &dst, degrees, &pivot, SDL_FLIP_NONE);
@@ -158,9 +158,9 @@ void PlainSdlFrame(benchmark::State& state) {
       // A line hangs from the centre; its ball's centre is at the lower end, the number a
       // little left of the ball's centre; all three turn about the wheel centre.
       const double a = pinRotation(i);
-      drawAbout(r, line, cx, cy + line.h / 2.0f, a, cx, cy);
-      drawAbout(r, ball, cx, cy + line.h, a, cx, cy);
-      drawAbout(r, numbers[i], cx + static_cast<float>(40 / 2.1) - 20, cy + line.h, a, cx, cy);
+      drawAbout(r, line, cx, cy + static_cast<float>(line.h) / 2.0f, a, cx, cy);
+      drawAbout(r, ball, cx, cy + static_cast<float>(line.h), a, cx, cy);
+      drawAbout(r, numbers[static_cast<std::size_t>(i)], cx + static_cast<float>(40 / 2.1) - 20, cy + static_cast<float>(line.h), a, cx, cy);
     }
     drawAbout(r, wheel, cx, cy, kWheelRotation, cx, cy);
     drawAbout(r, level, cx, cy, 0, cx, cy);

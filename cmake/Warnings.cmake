@@ -1,6 +1,9 @@
-# Warnings for every target of ours, and the sanitizer flags when they are asked for.
+# Warnings for every target of ours, and the sanitizer flags when they are asked for. Third-party
+# headers (SDL2, GoogleTest, Google Benchmark) come from imported targets, whose include folders
+# CMake passes as system folders, so their own warnings do not count against ours.
 function(spindora_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast)
   if(SPINDORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -32,7 +32,7 @@ bool Levelpage::init() {
   for (int k = 0; k < 10; ++k) {
     panels[k] = engine::Sprite::create("panel.png");
     if (!panels[k]) return false;
-    panels[k]->setPosition(360 + kPageWidth * k, 640);
+    panels[k]->setPosition(360 + kPageWidth * static_cast<float>(k), 640);
     addChild(panels[k], 0);
   }
 
@@ -53,7 +53,7 @@ bool Levelpage::init() {
     for (int r = 4; r >= 0; --r) {
       for (int c = 0; c < 3; ++c) {
         const int n = level_counter;
-        const engine::Vec2 place(200 + 160 * c, 350 + 145 * r);
+        const engine::Vec2 place(static_cast<float>(200 + 160 * c), static_cast<float>(350 + 145 * r));
         if (n > Gameplay::bestlevel) {
           auto* lock = engine::Sprite::create("lock.png");
           if (!lock) return false;
@@ -83,7 +83,7 @@ bool Levelpage::init() {
   const int best = Gameplay::bestlevel;
   const int p = (best <= 15 || best > 150) ? 0 : (best - 1) / 15;
   if (p > 0) {
-    for (int k = 0; k < 10; ++k) panels[k]->setPosition(360 + kPageWidth * (k - p), 640);
+    for (int k = 0; k < 10; ++k) panels[k]->setPosition(360 + kPageWidth * static_cast<float>(k - p), 640);
   }
 
   auto keys = engine::EventListenerKeyboard::create();

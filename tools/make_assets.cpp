@@ -126,7 +126,7 @@ struct Color {
   float r, g, b, a;
 };
 Color hex(uint32_t rgb, float alpha = 1) {
-  return {((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, alpha};
+  return {static_cast<float>((rgb >> 16) & 0xff) / 255.f, static_cast<float>((rgb >> 8) & 0xff) / 255.f, static_cast<float>(rgb & 0xff) / 255.f, alpha};
 }
 Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
@@ -149,19 +149,19 @@ const Color kWinGreen = hex(0x2e9e4f);
 
 class Canvas {
  public:
-  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Color{0, 0, 0, 0}) {}
+  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * static_cast<size_t>(h), Color{0, 0, 0, 0}) {}
   int width() const { return w_; }
   int height() const { return h_; }
 
   // A point given in design space (origin bottom left, y up) in this picture's space.
-  Vec design(float x, float y) const { return {x, h_ - y}; }
+  Vec design(float x, float y) const { return {x, static_cast<float>(h_) - y}; }
 
   // Source-over with `coverage` (0..1) scaling the source alpha.
   void blend(int x, int y, Color c, float coverage) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
     const float sa = c.a * coverage;
     if (sa <= 0) return;
-    Color& d = px_[static_cast<size_t>(y) * w_ + x];
+    Color& d = px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
     const float da = d.a * (1 - sa), oa = sa + da;
     d = {(c.r * sa + d.r * da) / oa, (c.g * sa + d.g * da) / oa, (c.b * sa + d.b * da) / oa, oa};
   }
@@ -175,7 +175,7 @@ class Canvas {
     const int y1 = std::min(h_, static_cast<int>(std::ceil(s.y1 + pad)));
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
-        const float d = s.distance({x + 0.5f, y + 0.5f});
+        const float d = s.distance({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
         blend(x, y, c, std::clamp(0.5f - d / soft, 0.f, 1.f));
       }
     }
@@ -183,7 +183,7 @@ class Canvas {
 
   void verticalGradient(Color top, Color bottom) {
     for (int y = 0; y < h_; ++y) {
-      const Color c = mix(top, bottom, h_ > 1 ? y / float(h_ - 1) : 0.f);
+      const Color c = mix(top, bottom, h_ > 1 ? static_cast<float>(y) / float(h_ - 1) : 0.f);
       for (int x = 0; x < w_; ++x) blend(x, y, c, 1);
     }
   }
@@ -193,9 +193,9 @@ class Canvas {
     if (!surface) throw std::runtime_error("cannot make a surface: " + std::string(SDL_GetError()));
     SDL_LockSurface(surface);
     for (int y = 0; y < h_; ++y) {
-      auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+      auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
       for (int x = 0; x < w_; ++x) {
-        const Color& c = px_[static_cast<size_t>(y) * w_ + x];
+        const Color& c = px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
         const float channels[4] = {c.r, c.g, c.b, c.a};
         for (int k = 0; k < 4; ++k) {
           row[4 * x + k] = static_cast<uint8_t>(std::lround(std::clamp(channels[k], 0.f, 1.f) * 255));
@@ -248,7 +248,7 @@ void drawText(Canvas& canvas, TTF_Font* font, const std::string& text, Vec at, C
               Align align = Align::kCentre, int wrap = 0) {
   const SDL_Color white{255, 255, 255, 255};
   TTF_SetFontWrappedAlign(font, align == Align::kCentre ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
-  SDL_Surface* raw = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrap)
+  SDL_Surface* raw = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrap))
                               : TTF_RenderUTF8_Blended(font, text.c_str(), white);
   if (!raw) throw std::runtime_error("cannot draw text \"" + text + "\": " + TTF_GetError());
   SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
@@ -257,7 +257,7 @@ void drawText(Canvas& canvas, TTF_Font* font, const std::string& text, Vec at, C
 
   SDL_LockSurface(glyphs);
   auto alpha = [&](int x, int y) {
-    return static_cast<const uint8_t*>(glyphs->pixels)[static_cast<size_t>(y) * glyphs->pitch + 4 * x + 3];
+    return static_cast<const uint8_t*>(glyphs->pixels)[static_cast<size_t>(y) * static_cast<size_t>(glyphs->pitch) + static_cast<size_t>(4 * x + 3)];
   };
   int ix0 = glyphs->w, iy0 = glyphs->h, ix1 = -1, iy1 = -1;
   for (int y = 0; y < glyphs->h; ++y) {
@@ -292,7 +292,7 @@ void card(Canvas& c, float x0, float y0, float x1, float y1, float radius, Color
 // A round button face: the disc and a faint inner ring.
 Canvas roundButton(int size, Color face) {
   Canvas c(size, size);
-  const float r = size / 2.f;
+  const float r = static_cast<float>(size) / 2.f;
   c.fill(circle({r, r}, r - 1), face);
   c.fill(ring({r, r}, r * 0.86f, 1.5f), faded(kWhite, 0.35f));
   return c;
@@ -340,7 +340,7 @@ Canvas wheel(Fonts&) {
   Canvas c(220, 220);
   const Vec centre{110, 110};
   c.fill(circle(centre, 110), kInk);
-  for (int k = 0; k < 12; ++k) c.fill(circle(polar(centre, 94, k * 30.f), 4.5f), mix(kInk, kWhite, 0.28f));
+  for (int k = 0; k < 12; ++k) c.fill(circle(polar(centre, 94, static_cast<float>(k) * 30.f), 4.5f), mix(kInk, kWhite, 0.28f));
   return c;
 }
 
@@ -372,7 +372,7 @@ Canvas splash(Fonts& fonts) {
   Canvas c(720, 1280);
   lightBackground(c);
   std::vector<float> angles;
-  for (int k = 0; k < 10; ++k) angles.push_back(18 + 36.f * k);
+  for (int k = 0; k < 10; ++k) angles.push_back(18 + 36.f * static_cast<float>(k));
   wheelWithPins(c, {360, 480}, 95, 200, 20, 2, angles);
   drawText(c, fonts.get(true, 112), "Spindora", {360, 820}, kInk);
   c.fill(roundedBox(300, 890, 420, 898, 4), kAccent);
@@ -406,7 +406,7 @@ Canvas play(Fonts&) {
 Canvas rate(Fonts&) {
   Canvas c = roundButton(130, kAmber);
   std::vector<Vec> star;
-  for (int k = 0; k < 10; ++k) star.push_back(polar({65, 68}, k % 2 ? 15.f : 36.f, -90 + 36.f * k));
+  for (int k = 0; k < 10; ++k) star.push_back(polar({65, 68}, k % 2 ? 15.f : 36.f, -90 + 36.f * static_cast<float>(k)));
   c.fill(polygon(star, 2.5f), kWhite);
   return c;
 }

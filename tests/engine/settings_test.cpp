@@ -278,8 +278,8 @@ TEST_P(SettingsFileTable, ReadsAsTheRowSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, SettingsFileTable, ::testing::ValuesIn(kFileRows),
-                         [](const ::testing::TestParamInfo<FileRow>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FileRow>& row) {
+                           return std::string(row.param.name);
                          });
 
 TEST_F(SettingsTest, FlushAfterAFileWasKeptAsideLeavesTheCorruptCopyAlone) {

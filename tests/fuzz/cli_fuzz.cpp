@@ -24,7 +24,8 @@ std::string shown(const std::vector<std::string>& args) {
   std::string s;
   for (const auto& a : args) {
     s += " [";
-    for (const unsigned char c : a) {
+    for (const char byte : a) {
+      const auto c = static_cast<unsigned char>(byte);
       if (c < 0x20 || c >= 0x7f) {
         char hex[5];
         std::snprintf(hex, sizeof hex, "\\x%02x", c);

@@ -330,8 +330,8 @@ TEST_P(EveryLevel, KeepsTheCatalogueRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryLevel, ::testing::Range(levels::kFirstLevel, levels::kLastLevel + 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Level" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& row) {
+                           return "Level" + std::to_string(row.param);
                          });
 
 // Single-level facts that only show in a count over the script.

@@ -131,7 +131,7 @@ TEST_F(RenderTest, PlaySceneShowsWheelNumberAndWaitingBall) {
   int brightest = 0;
   for (int dy = -20; dy <= 20; ++dy)
     for (int dx = -12; dx <= 12; ++dx)
-      brightest = std::max(brightest, at({360.f + dx, 640.f + dy}).g);
+      brightest = std::max(brightest, at({360.f + static_cast<float>(dx), 640.f + static_cast<float>(dy)}).g);
   EXPECT_GT(brightest, 230) << "no white level number at the wheel centre";
 }
 

@@ -301,7 +301,7 @@ void Renderer::drawNode(Node* node, const Transform& m) {
         const Size s = node->getContentSize();
         setMods(t->texture, Color3::white(), alpha);
         drawQuad(t->texture, m,
-                 Rect((s.width - t->width) / 2, (s.height - t->height) / 2,
+                 Rect((s.width - static_cast<float>(t->width)) / 2, (s.height - static_cast<float>(t->height)) / 2,
                       static_cast<float>(t->width), static_cast<float>(t->height)));
       }
     }
@@ -384,7 +384,7 @@ void Renderer::drawText(const std::string& s, const std::string& font, float poi
   Text* t = text(font, points, s);
   if (!t) return;
   setMods(t->texture, color, 255);
-  const SDL_FRect dst{centre.x - t->width / 2.0f, kTargetHeight - centre.y - t->height / 2.0f,
+  const SDL_FRect dst{centre.x - static_cast<float>(t->width) / 2.0f, kTargetHeight - centre.y - static_cast<float>(t->height) / 2.0f,
                       static_cast<float>(t->width), static_cast<float>(t->height)};
   SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
 }
