@@ -1,6 +1,7 @@
 # Fails, naming the file and the line, for every #include "..." that the table of layers
 # (cmake/layers.txt) does not allow its folder. System includes (<...>) are not looked at.
 # cmake -DROOT=<project source folder> [-DTABLE=<table>] -P LayerCheck.cmake
+cmake_minimum_required(VERSION 3.25)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<project source folder> [-DTABLE=<table>] -P LayerCheck.cmake")
@@ -34,6 +35,13 @@ foreach(row IN LISTS table_lines)
   list(APPEND folders "${folder}")
   set(LAYER_${folder} ${allowed})
 endforeach()
+# Every top folder that builds something is in the table, so a new one cannot go unchecked.
+file(GLOB tops LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
+foreach(top IN LISTS tops)
+  if(EXISTS "${ROOT}/${top}/CMakeLists.txt" AND NOT "${top}/" IN_LIST folders)
+    list(APPEND problems "${TABLE}: ${top}/ has a CMakeLists.txt but no line of its own")
+  endif()
+endforeach()
 list(SORT folders)
 list(REVERSE folders)  # a folder sorts before the folders inside it: reversed, the longest come first
 
@@ -62,23 +70,24 @@ foreach(folder IN LISTS folders)
     if(NOT hits)
       continue()
     endif()
-    # Line numbers: find each include line in turn in the rest of the file, counting the
-    # line breaks passed on the way.
-    file(READ "${ROOT}/${source}" rest)
-    set(line_no 1)
+    # Line numbers: find each include line in turn, at the start of a line, in the rest of the
+    # file, counting the line breaks passed on the way.
+    file(READ "${ROOT}/${source}" content)
+    set(rest "\n${content}")
+    set(line_no 0)
     get_filename_component(source_dir "${source}" DIRECTORY)
     foreach(hit IN LISTS hits)
       math(EXPR includes_seen "${includes_seen} + 1")
-      string(FIND "${rest}" "${hit}" at)
+      string(FIND "${rest}" "\n${hit}" at)
       if(at LESS 0)
         set(where "${source}")
       else()
         string(SUBSTRING "${rest}" 0 ${at} before)
         string(REGEX REPLACE "[^\n]" "" breaks "${before}")
         string(LENGTH "${breaks}" n)
-        math(EXPR line_no "${line_no} + ${n}")
+        math(EXPR line_no "${line_no} + ${n} + 1")
         string(LENGTH "${hit}" hit_length)
-        math(EXPR after "${at} + ${hit_length}")
+        math(EXPR after "${at} + 1 + ${hit_length}")
         string(SUBSTRING "${rest}" ${after} -1 rest)
         set(where "${source}:${line_no}")
       endif()
