@@ -15,7 +15,7 @@
 #include "desktop/json.h"
 #include "desktop/paths.h"
 #include "desktop/start.h"
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/director/director.h"
@@ -109,7 +109,7 @@ int run_headless(const Options& options) {
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
 
-  engine::HeadlessResources::install();
+  engine::FileResources::install();
   engine::setAssetDirectory(asset_folder());
   // Before the sinks: a broken installation prints its one line and no JSON at all.
   if (auto problem = check_assets()) {

@@ -18,7 +18,7 @@
 #include "app/identifiers.h"
 #include "desktop/assets_check.h"
 #include "desktop/paths.h"
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/backends/sdl/sdl_input.h"
 #include "engine/backends/sdl/sdl_renderer.h"
 #include "engine/core/resources.h"
@@ -363,7 +363,7 @@ int run_window(const Options& options) {
     }
   }
   // The installation first: a broken one is reported as such, with or without a display.
-  engine::HeadlessResources::install();
+  engine::FileResources::install();
   engine::setAssetDirectory(asset_folder());
   if (auto problem = check_assets()) {
     std::fprintf(stderr, "spindora: %s\n", problem->c_str());

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "desktop/assets_check.h"
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
 #include "engine/director/director.h"
 #include "engine/settings/settings.h"
@@ -65,7 +65,7 @@ class AssetList : public harness::GameTest {
     engine::setResources(&recorder_);
   }
   void TearDown() override {
-    engine::HeadlessResources::install();
+    engine::FileResources::install();
     GameTest::TearDown();
   }
 
@@ -80,7 +80,7 @@ class AssetList : public harness::GameTest {
     walk(world.scene());
   }
 
-  RecordingResources recorder_{&engine::HeadlessResources::install()};
+  RecordingResources recorder_{&engine::FileResources::install()};
   std::set<std::string> title_fonts_;
 };
 
@@ -138,7 +138,7 @@ class AssetCheck : public ::testing::Test {
   }
   void TearDown() override {
     engine::setAssetDirectory(saved_dir_);
-    engine::HeadlessResources::install();
+    engine::FileResources::install();
     fs::remove_all(dir_);
   }
 
@@ -149,7 +149,7 @@ class AssetCheck : public ::testing::Test {
     fs::create_directories(dir_);
     fs::copy(SPINDORA_TEST_ASSETS, dir_);
     breakage(dir_);
-    engine::HeadlessResources fresh;
+    engine::FileResources fresh;
     engine::setResources(&fresh);
     engine::setAssetDirectory(dir_.string());
     std::optional<std::string> line = desktop::check_assets();

@@ -9,7 +9,7 @@
 
 #include "desktop/json.h"
 #include "engine/actions/action.h"
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
@@ -82,7 +82,7 @@ class SceneDump : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Director::instance().reset();
-    engine::HeadlessResources::install();
+    engine::FileResources::install();
     engine::setAssetDirectory(std::string(SPINDORA_TEST_ASSETS) + "/");
   }
   void TearDown() override { engine::Director::instance().reset(); }
