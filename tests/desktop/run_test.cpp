@@ -73,6 +73,18 @@ TEST_F(SpindoraRun, FirstSceneThenJsonLinesOnly) {
     EXPECT_TRUE(line.rfind(R"({"t":)", 0) == 0 && line.back() == '}') << "not a JSON line: " << line;
 }
 
+// A settings file whose name is not UTF-8 is named in a warning line: the bad byte comes out as
+// U+FFFD, so a strict JSON reader still takes the line.
+TEST_F(SpindoraRun, LinesStayValidUtf8) {
+  const std::string path = (dir_ / "settings-\xff.txt").string();
+  { std::ofstream(path) << "HighScore=abc\n"; }
+  const Outcome r = run({"--headless", "--level", "1", "--seconds", "0.1", "--settings", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string warning = find_line(r, {"settings-\xef\xbf\xbd.txt", "corrupt"});
+  EXPECT_NE(warning, "") << r.out;
+  EXPECT_EQ(r.out.find('\xff'), std::string::npos) << r.out;
+}
+
 // Input given for time T arrives in the frame that starts at T, so the game logs it at T.
 TEST_F(SpindoraRun, InputIsDeliveredAtItsTime) {
   const Outcome r = play({"--seconds", "2", "--tap", "0.5", "--tap", "0.75@100,1000", "--key", "1:6"});
