@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ads/ads.h"
-#include "app/identifiers.h"
 #include "desktop/paths.h"
 #include "desktop/start.h"
 #include "engine/backends/sdl/sdl_input.h"
