@@ -13,7 +13,6 @@
 
 #include "engine/backends/headless/file_resources.h"
 #include "engine/core/node.h"
-#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
