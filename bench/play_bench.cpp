@@ -4,7 +4,7 @@
 //   BuildPlayScene     a play scene of level 150 (9 pins and its script), assets loaded
 #include <benchmark/benchmark.h>
 
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
 #include "engine/settings/settings.h"
@@ -17,7 +17,7 @@ engine::Director& director() { return engine::Director::instance(); }
 
 void freshWorld() {
   director().reset();
-  engine::HeadlessResources::install();
+  engine::FileResources::install();
   engine::setAssetDirectory(SPINDORA_BENCH_ASSETS);
   engine::UserDefault::getInstance().reset();
   engine::setLogSink([](const std::string&) {});  // the game's log lines are not measured

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/backends/sdl/sdl_renderer.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -86,7 +86,7 @@ engine::Scene* heaviestScene() {
 void EngineFrame(benchmark::State& state) {
   engine::Director& director = engine::Director::instance();
   director.reset();
-  engine::HeadlessResources::install();
+  engine::FileResources::install();
   engine::setAssetDirectory(std::string(SPINDORA_BENCH_ASSETS) + "/");
   engine::setLogSink([](const std::string&) {});
   director.runWithScene(heaviestScene());

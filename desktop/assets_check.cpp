@@ -1,4 +1,5 @@
-// The installation check: each asset file through the engine's resources, in list order.
+// The installation check: each asset file through the engine's resources, in list order; a
+// picture is checked from its header alone, so the check costs a few reads, not a decoding.
 #include "desktop/assets_check.h"
 
 #include "app/assets.h"

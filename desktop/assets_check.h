@@ -1,7 +1,8 @@
 // The check of the installation that both desktop hosts make before they start the game: every
-// picture and font of the game read once through the engine's resources, so that a missing or
-// unreadable file ends the run with one line naming it, before any window opens or any line of
-// a headless run is printed.
+// picture and font of the game opened once through the engine's resources (a picture's PNG
+// header, which gives its size, without decoding it; a font measuring a digit), so that a
+// missing, damaged or oversized file, or one that is not a regular file, ends the run with one
+// line naming it, before any window opens or any line of a headless run is printed.
 #pragma once
 
 #include <optional>

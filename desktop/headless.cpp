@@ -2,38 +2,43 @@
 // and the fixed-step frame loop with the scripted input of the command line.
 #include "desktop/headless.h"
 
+#include <fcntl.h>   // Required for: fcntl() [is stdout open at all]
+#include <unistd.h>  // Required for: STDOUT_FILENO
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "ads/ads.h"
-#include "app/game_app.h"
-#include "app/identifiers.h"
-#include "desktop/assets_check.h"
 #include "desktop/json.h"
 #include "desktop/paths.h"
 #include "desktop/start.h"
-#include "engine/backends/headless/headless_resources.h"
-#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/settings/settings.h"
-#include "gameplay/gameplay.h"
 
 namespace desktop {
 
 namespace {
 
+// Lines that cannot be written end the run: a run whose output is lost has not done its job, and
+// every later line would be lost too.
+[[noreturn]] void output_lost(int error) {
+  std::fprintf(stderr, "spindora: cannot write the output: %s\n", std::strerror(error));
+  std::_Exit(kExitFailed);
+}
+
 // The JSON lines go through stdout's own buffer, which is flushed at the end of the run and
-// before the process exits from inside the game.
+// before the process exits from inside the game; a write error shows when the buffer is written.
 void emit(const json::Object& line) {
-  const std::string text = line.text();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  const std::string text = line.text() + '\n';
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) output_lost(errno);
 }
 
 json::Object event(std::string_view name) {
@@ -56,7 +61,7 @@ void install_sinks() {
   };
   engine::platform::setExitHandler([](int status) {
     emit(event("exit").integer("status", status));
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) output_lost(errno);
     std::_Exit(status);
   });
   // Nothing to open a page with, and nothing should be: a scripted run stays on the machine.
@@ -85,54 +90,29 @@ std::vector<Scripted> scripted_input(const Options& options) {
 
 }  // namespace
 
-std::optional<std::string> start_game(const Options& options) {
-  // --level N starts in a play scene of level N instead of the splash screen.
-  if (options.level) {
-    const int level = *options.level;
-    set_first_scene([level] {
-      Gameplay::level_no = level;
-      return Gameplay::createScene();
-    });
-  }
-  load_app_settings(executable_folder() + "spindora.conf");
-  return launch_game();
-}
-
 int run_headless(const Options& options) {
-  if (options.settings) {
-    if (auto problem = check_settings_file(*options.settings)) {
-      std::fprintf(stderr, "spindora: %s\n", problem->c_str());
-      return 2;
-    }
-  }
+  // A closed stdout would hand its number to the next file opened, and the lines would go there.
+  if (::fcntl(STDOUT_FILENO, F_GETFL) < 0) output_lost(errno);
   // Full buffering: a long run prints many lines, and none of them needs to appear early.
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
 
-  engine::HeadlessResources::install();
-  engine::setAssetDirectory(asset_folder());
-  // Before the sinks: a broken installation prints its one line and no JSON at all.
-  if (auto problem = check_assets()) {
-    std::fprintf(stderr, "spindora: %s\n", problem->c_str());
-    return 1;
-  }
-  install_sinks();
-  if (options.ads_latency || options.ads_error) {
-    ads::StandInConfig config = ads::GetStandInConfig();
-    if (options.ads_latency) config.latency_seconds = *options.ads_latency;
-    if (options.ads_error) config.error = *options.ads_error;
-    ads::SetStandInConfig(config);
-  }
-  // After the sinks, so that a warning about the file comes out as a JSON line.
-  engine::UserDefault::getInstance().open(settings_path(options));
-
   engine::Director& director = engine::Director::instance();
-  director.setAnimationInterval(1.0 / 60.0);
-  if (auto problem = start_game(options)) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "spindora: %s\n", problem->c_str());
-    return 2;
-  }
+  const auto host_steps = [&options, &director] {
+    // After the installation check: a broken installation prints its one line and no JSON.
+    install_sinks();
+    if (options.ads_latency || options.ads_error) {
+      ads::StandInConfig config = ads::GetStandInConfig();
+      if (options.ads_latency) config.latency_seconds = *options.ads_latency;
+      if (options.ads_error) config.error = *options.ads_error;
+      ads::SetStandInConfig(config);
+    }
+    // After the sinks, so that a warning about the file comes out as a JSON line.
+    engine::UserDefault::getInstance().open(settings_path(options));
+    director.setAnimationInterval(1.0 / 60.0);
+    return true;
+  };
+  if (auto status = start_game(options, host_steps)) return *status;
 
   const std::vector<Scripted> input = scripted_input(options);
   std::vector<double> dumps = options.dumps;
@@ -155,8 +135,8 @@ int run_headless(const Options& options) {
                .raw("nodes", json::dump_nodes(scene)));
     }
   }
-  std::fflush(stdout);
-  return 0;
+  if (std::fflush(stdout) != 0) output_lost(errno);
+  return kExitDone;
 }
 
 }  // namespace desktop

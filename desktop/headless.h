@@ -4,20 +4,16 @@
 // requests, exit, URL opener) and never removes them.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "desktop/cli.h"
 
 namespace desktop {
 
-// Runs the game as `options` say and returns the process's exit status: 0 when the run is done,
-// 2 for a command-line problem found at start, 1 for an asset that cannot be read (each with one
-// line on stderr and nothing on stdout). A game that exits
-// through engine::platform::exitProcess ends the process from inside, after its exit line.
+// Runs the game as `options` say and returns the process's exit status (desktop/start.h):
+// kExitDone when the run is done; kExitCommandLine for an unusable --settings file; kExitFailed
+// for an asset that cannot be read (one line on stderr, nothing on stdout), for a launch that
+// failed (one line on stderr after the JSON lines so far) and, at once, for output that cannot be
+// written (one line on stderr). A game that exits through engine::platform::exitProcess ends the
+// process from inside, after its exit line, with the game's status.
 int run_headless(const Options& options);
-
-// Opens the first scene. Gives the one-line reason when the game cannot start this way.
-std::optional<std::string> start_game(const Options& options);
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 // The JSON that a headless run prints: one object per line, built field by field, and the dump
-// of a scene's node tree. Strings are escaped but not validated: bytes from 0x80 up pass through
-// as they are, so UTF-8 text stays readable. Numbers are compact: at most four decimals.
+// of a scene's node tree. Every line is valid JSON in valid UTF-8: text from a file or a path may
+// hold any bytes, so well-formed UTF-8 passes through as it is and every other byte becomes
+// U+FFFD. Numbers are compact: at most four decimals.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@ class Scene;
 
 namespace desktop::json {
 
-// Appends `s` as a quoted JSON string: '"' and '\' escaped, bytes below 0x20 as \u00XX.
+// Appends `s` as a quoted JSON string: '"' and '\' escaped, bytes below 0x20 as \u00XX, each byte
+// that is not part of a well-formed UTF-8 sequence as U+FFFD.
 void append_string(std::string& out, std::string_view s);
 // Appends `v` rounded to four decimals with trailing zeros (and a bare dot) trimmed; "-0" comes
 // out as "0". Not-a-number and infinities, which JSON cannot hold, come out as null.

@@ -1,12 +1,15 @@
 // The spindora executable: reads the command line and hands over to the host it asks for.
-// Command-line mistakes end here with one line on stderr and exit status 2.
+// Command-line mistakes end here with one line on stderr and exit status 2 (kExitCommandLine).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/cli.h"
 #include "desktop/headless.h"
+#include "desktop/start.h"
 #include "desktop/window.h"
 
 namespace {
@@ -27,16 +30,20 @@ int main(int argc, char** argv) {
   const desktop::ParseResult parsed = desktop::parse_command_line(args);
   if (parsed.help) {
     std::fputs(desktop::usage(), stdout);
-    return 0;
+    if (std::fflush(stdout) != 0) {
+      desktop::say_error(std::string("cannot write the output: ") + std::strerror(errno));
+      return desktop::kExitFailed;
+    }
+    return desktop::kExitDone;
   }
   if (!parsed.options) {
-    std::fprintf(stderr, "spindora: %s\n", parsed.error.c_str());
-    return 2;
+    desktop::say_error(parsed.error);
+    return desktop::kExitCommandLine;
   }
   if (parsed.options->headless) return desktop::run_headless(*parsed.options);
   if (auto refused = headless_only_flag(args)) {
-    std::fprintf(stderr, "spindora: %s\n", refused->c_str());
-    return 2;
+    desktop::say_error(*refused);
+    return desktop::kExitCommandLine;
   }
   return desktop::run_window(*parsed.options);
 }

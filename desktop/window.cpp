@@ -2,8 +2,6 @@
 // placeholders, and the frame loop of fixed steps under real time.
 #include "desktop/window.h"
 
-#include "desktop/start.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,13 +13,10 @@
 #include <vector>
 
 #include "ads/ads.h"
-#include "app/identifiers.h"
-#include "desktop/assets_check.h"
 #include "desktop/paths.h"
-#include "engine/backends/headless/headless_resources.h"
+#include "desktop/start.h"
 #include "engine/backends/sdl/sdl_input.h"
 #include "engine/backends/sdl/sdl_renderer.h"
-#include "engine/core/resources.h"
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "engine/platform/application.h"
@@ -100,27 +95,24 @@ class WindowHost {
       std::fprintf(stderr, "spindora: %s\n", renderer_->error().c_str());
       return false;
     }
-    readSizes();
+    read_sizes();
     return true;
   }
 
-  // The game's start, in the engine's order. The splash screen places its loader from the
-  // visible area at set-up, so the frame size must be the real one before the launch.
-  bool launch() {
-    engine::GLView::setDefaultFrameSize(output_size_);
-    if (auto problem = launch_game()) {
-      std::fprintf(stderr, "spindora: %s\n", problem->c_str());
-      return false;
-    }
+  // The frame size the game launches with: the splash screen places its loader from the
+  // visible area at set-up, so it must be the real one.
+  void set_launch_frame_size() { engine::GLView::setDefaultFrameSize(output_size_); }
+
+  // After the launch: the window takes the view's title and shows.
+  void show() {
     app_ = engine::Application::getInstance();
-    syncFrameSize();
+    sync_frame_size();
     SDL_SetWindowTitle(window_, director().getOpenGLView()->getTitle().c_str());
     // Only the last step of a displayed frame is drawn; earlier ones would never be seen.
     director().drawHook = [this] {
-      if (draw_on_step_) drawFrame();
+      if (draw_on_step_) draw_frame();
     };
     SDL_ShowWindow(window_);
-    return true;
   }
 
   [[noreturn]] void run() {
@@ -129,9 +121,9 @@ class WindowHost {
     double due_time = 0;  // real time owed to the simulation, below one step after a frame
     bool was_animating = true;
     for (;;) {
-      pollEvents();
-      readSizes();
-      syncFrameSize();
+      poll_events();
+      read_sizes();
+      sync_frame_size();
       const Uint64 now = SDL_GetPerformanceCounter();
       const bool animating = director().isAnimating();
       // Time spent stopped is owed nothing: no burst of steps when the loop starts again.
@@ -161,7 +153,7 @@ class WindowHost {
         due_time = 0;
       }
       const bool redrawn = redraw_;
-      if (redraw_) drawFrame();
+      if (redraw_) draw_frame();
       if (animating || redrawn) {
         renderer_->placeOnOutput(*director().getOpenGLView());
         SDL_RenderPresent(sdl_renderer_);
@@ -176,7 +168,7 @@ class WindowHost {
     return false;
   }
 
-  void readSizes() {
+  void read_sizes() {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     window_size_ = Size(static_cast<float>(w), static_cast<float>(h));
@@ -186,7 +178,7 @@ class WindowHost {
 
   // The view's frame is the output in pixels, so design space maps onto what is drawn (HiDPI
   // included); a resize or a move to another screen changes it.
-  void syncFrameSize() {
+  void sync_frame_size() {
     engine::GLView* view = director().getOpenGLView();
     if (view && !(view->getFrameSize() == output_size_)) {
       view->setFrameSize(output_size_.width, output_size_.height);
@@ -194,8 +186,8 @@ class WindowHost {
     }
   }
 
-  void drawFrame() {
-    renderer_->drawFrame([this] { drawAds(); });
+  void draw_frame() {
+    renderer_->drawFrame([this] { draw_ads(); });
     redraw_ = false;
   }
 
@@ -217,7 +209,7 @@ class WindowHost {
 
   // --- events ---------------------------------------------------------------------------------
 
-  void pollEvents() {
+  void poll_events() {
     SDL_Event e;
     if (!director().isAnimating()) {
       // Nothing steps: sleep until something happens, waking now and then for a redraw.
@@ -234,10 +226,10 @@ class WindowHost {
         engine::platform::exitProcess(0);
         return;
       case SDL_WINDOWEVENT:
-        windowEvent(e.window.event);
+        window_event(e.window.event);
         return;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && closeInterstitial()) {
+        if (e.button.button == SDL_BUTTON_LEFT && close_interstitial()) {
           swallowing_ = true;
           return;
         }
@@ -258,7 +250,7 @@ class WindowHost {
       input_.translate(e, window_size_, output_size_, *view, &queued_);
   }
 
-  void windowEvent(Uint8 what) {
+  void window_event(Uint8 what) {
     switch (what) {
       case SDL_WINDOWEVENT_CLOSE:
         engine::platform::exitProcess(0);
@@ -292,7 +284,7 @@ class WindowHost {
   // --- ads placeholders -------------------------------------------------------------------------
 
   // Closes the topmost interstitial that shows; false when none does.
-  bool closeInterstitial() {
+  bool close_interstitial() {
     const auto& ads = ads::LiveInterstitials();
     for (auto it = ads.rbegin(); it != ads.rend(); ++it) {
       if ((*it)->showing()) {
@@ -304,7 +296,7 @@ class WindowHost {
     return false;
   }
 
-  void drawAds() {
+  void draw_ads() {
     const Vec2 origin = director().getVisibleOrigin();
     const Size visible = director().getVisibleSize();
     const float centre_x = origin.x + visible.width / 2;
@@ -356,44 +348,34 @@ class WindowHost {
 }  // namespace
 
 int run_window(const Options& options) {
-  if (options.settings) {
-    if (auto problem = check_settings_file(*options.settings)) {
-      std::fprintf(stderr, "spindora: %s\n", problem->c_str());
-      return 2;
-    }
-  }
-  // The installation first: a broken one is reported as such, with or without a display.
-  engine::HeadlessResources::install();
-  engine::setAssetDirectory(asset_folder());
-  if (auto problem = check_assets()) {
-    std::fprintf(stderr, "spindora: %s\n", problem->c_str());
-    return 1;
-  }
-  if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
-    say_no_display("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    return 1;
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    say_no_display(SDL_GetError());
-    return 1;
-  }
-
-  engine::platform::setExitHandler([](int status) {
-    SDL_Quit();
-    std::fflush(nullptr);
-    std::_Exit(status);
-  });
-  engine::platform::setUrlOpener(
-      [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
-  engine::UserDefault::getInstance().open(settings_path(options));
-  load_app_settings(executable_folder() + "spindora.conf");
-
   // Kept for the life of the process: it ends through exitProcess, never by returning.
   static WindowHost* host = new WindowHost();
-  if (!host->open() || !host->launch()) {
+  const auto host_steps = [&options] {
+    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
+      say_no_display("neither DISPLAY nor WAYLAND_DISPLAY is set");
+      return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      say_no_display(SDL_GetError());
+      return false;
+    }
+    engine::platform::setExitHandler([](int status) {
+      SDL_Quit();
+      std::fflush(nullptr);
+      std::_Exit(status);
+    });
+    engine::platform::setUrlOpener(
+        [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    engine::UserDefault::getInstance().open(settings_path(options));
+    if (!host->open()) return false;
+    host->set_launch_frame_size();
+    return true;
+  };
+  if (auto status = start_game(options, host_steps)) {
     SDL_Quit();
-    return 1;
+    return *status;
   }
+  host->show();
   host->run();
 }
 

@@ -10,9 +10,10 @@
 namespace desktop {
 
 // Plays until the window is closed (or the game exits), which ends the process with status 0.
-// Returns only when the game cannot start: 1 for an asset that cannot be read (one line on
-// stderr naming it), when there is no display (one line on stderr saying how to run headless)
-// or the window cannot be made, 2 for an unusable --settings file.
+// Returns only when the game cannot start, with the status of desktop/start.h and one line on
+// stderr: kExitFailed for an asset that cannot be read, no display (the line says how to run
+// headless), a window that cannot be made or a launch that failed; kExitCommandLine for an
+// unusable --settings file.
 int run_window(const Options& options);
 
 }  // namespace desktop

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config            # the build
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev   # window, images, fonts
+  libpng-dev                           # decoding pictures
   fonts-dejavu-core                    # the game's font is copied from it at build time
   libgtest-dev libgmock-dev googletest # tests
   libbenchmark-dev                     # benchmarks

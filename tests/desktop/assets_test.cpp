@@ -3,6 +3,7 @@
 #include "app/assets.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // Required for: mkfifo()
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "desktop/assets_check.h"
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
 #include "engine/director/director.h"
 #include "engine/settings/settings.h"
@@ -65,7 +66,7 @@ class AssetList : public harness::GameTest {
     engine::setResources(&recorder_);
   }
   void TearDown() override {
-    engine::HeadlessResources::install();
+    engine::FileResources::install();
     GameTest::TearDown();
   }
 
@@ -80,7 +81,7 @@ class AssetList : public harness::GameTest {
     walk(world.scene());
   }
 
-  RecordingResources recorder_{&engine::HeadlessResources::install()};
+  RecordingResources recorder_{&engine::FileResources::install()};
   std::set<std::string> title_fonts_;
 };
 
@@ -138,7 +139,7 @@ class AssetCheck : public ::testing::Test {
   }
   void TearDown() override {
     engine::setAssetDirectory(saved_dir_);
-    engine::HeadlessResources::install();
+    engine::FileResources::install();
     fs::remove_all(dir_);
   }
 
@@ -149,7 +150,7 @@ class AssetCheck : public ::testing::Test {
     fs::create_directories(dir_);
     fs::copy(SPINDORA_TEST_ASSETS, dir_);
     breakage(dir_);
-    engine::HeadlessResources fresh;
+    engine::FileResources fresh;
     engine::setResources(&fresh);
     engine::setAssetDirectory(dir_.string());
     std::optional<std::string> line = desktop::check_assets();
@@ -165,11 +166,28 @@ void garble(const fs::path& file) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "not this kind of file\n";
 }
 
+// `file` replaced by a FIFO, which no one writes to.
+void fifo(const fs::path& file) {
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+}
+
+// A PNG header claiming 20000 x 20000 pixels, and nothing more.
+void huge_claim(const fs::path& file) {
+  fs::resize_file(file, 33);
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  // Width and height 0x00004e20 each, then the IHDR checksum for RGBA at 8 bits.
+  f.seekp(16);
+  f.write("\x00\x00\x4e\x20\x00\x00\x4e\x20\x08\x06\x00\x00\x00", 13);
+  f.write("\xe3\x70\x46\x39", 4);
+}
+
 TEST_F(AssetCheck, NamesTheFirstFileThatCannotBeRead) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> breakage;
     const char* named;  // null: nothing to report
+    const char* reason = nullptr;  // the whole reason, where the loader gives it
   };
   const Case cases[] = {
       {"a whole copy", [](const fs::path&) {}, nullptr},
@@ -181,6 +199,15 @@ TEST_F(AssetCheck, NamesTheFirstFileThatCannotBeRead) {
          fs::create_directory(d / "help.png");
        },
        "help.png"},
+      {"a FIFO in a picture's place", [](const fs::path& d) { fifo(d / "homebg.png"); },
+       "homebg.png", "not a regular file"},
+      {"a FIFO in the font's place", [](const fs::path& d) { fifo(d / "MidCaseBlackLine.ttf"); },
+       "MidCaseBlackLine.ttf", "not a regular file"},
+      {"a picture that claims 20000 x 20000", [](const fs::path& d) { huge_claim(d / "homebg.png"); },
+       "homebg.png", "20000 x 20000 pixels is larger than 4096 on a side"},
+      {"a picture cut inside its header",
+       [](const fs::path& d) { fs::resize_file(d / "panel.png", 20); }, "panel.png",
+       "the PNG header is cut short"},
       {"the game's font corrupt", [](const fs::path& d) { garble(d / "MidCaseBlackLine.ttf"); },
        "MidCaseBlackLine.ttf"},
       {"the default title font missing",
@@ -203,6 +230,9 @@ TEST_F(AssetCheck, NamesTheFirstFileThatCannotBeRead) {
     const std::string start = "cannot read asset \"" + std::string(c.named) + "\": ";
     EXPECT_EQ(line->rfind(start, 0), 0u) << c.what << ": " << *line;
     EXPECT_GT(line->size(), start.size()) << c.what << ": no reason given";
+    if (c.reason) {
+      EXPECT_EQ(*line, start + c.reason) << c.what;
+    }
     EXPECT_EQ(line->find('\n'), std::string::npos) << c.what << ": " << *line;
   }
 }

@@ -2,7 +2,8 @@
 // folder of its own that lacks a picture or holds a corrupt font. Headless and windowed, it
 // must end with status 1 and one line on stderr naming the file, and print nothing on stdout.
 #include <gtest/gtest.h>
-#include <unistd.h>  // Required for: getpid()
+#include <sys/stat.h>  // Required for: mkfifo()
+#include <unistd.h>    // Required for: getpid()
 
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,22 @@ TEST_F(BrokenInstall, OneLineNamingTheFileAndStatusOne) {
       {"a picture missing", [](const fs::path& a) { fs::remove(a / "lock.png"); }, "lock.png"},
       {"the font corrupt", [](const fs::path& a) { garble(a / "MidCaseBlackLine.ttf"); },
        "MidCaseBlackLine.ttf"},
+      // Would wait forever for a writer if opened as a file is.
+      {"a FIFO for a picture",
+       [](const fs::path& a) {
+         fs::remove(a / "homebg.png");
+         ASSERT_EQ(::mkfifo((a / "homebg.png").c_str(), 0600), 0);
+       },
+       "homebg.png"},
+      // A 45-byte file that claims 20000 x 20000: refused from its header, with no libpng line.
+      {"a picture that claims too much",
+       [](const fs::path& a) {
+         std::ofstream(a / "help.png", std::ios::binary | std::ios::trunc)
+             << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20"
+                            "\x08\x06\0\0\0\xe3\x70\x46\x39\0\0\0\0IEND\xae\x42\x60\x82",
+                            45);
+       },
+       "help.png"},
   };
   const std::vector<std::vector<std::string>> hosts = {
       {"--headless", "--seconds", "1", "--settings", settings()},

@@ -9,7 +9,7 @@
 
 #include "desktop/json.h"
 #include "engine/actions/action.h"
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
@@ -28,9 +28,19 @@ TEST(Json, StringsAreEscaped) {
       {"line\nnext\ttab\r", R"("line\u000anext\u0009tab\u000d")"},
       {std::string("nul\0end", 7), R"("nul\u0000end")"},
       {"\x01\x1f", R"("\u0001\u001f")"},
-      // DEL and bytes from 0x80 up (UTF-8, or not) pass through as they are.
+      // DEL and well-formed UTF-8 pass through as they are, up to the last code point.
       {"\x7f", "\"\x7f\""},
-      {"caf\xc3\xa9 \xff", "\"caf\xc3\xa9 \xff\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2 \xf4\x8f\xbf\xbf",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2 \xf4\x8f\xbf\xbf\""},
+      // Every other byte becomes U+FFFD, one for each, so the line stays valid UTF-8.
+      {"caf\xc3\xa9 \xff", "\"caf\xc3\xa9 \xef\xbf\xbd\""},
+      {"\x80 stray", "\"\xef\xbf\xbd stray\""},
+      {"\xc0\xaf overlong", "\"\xef\xbf\xbd\xef\xbf\xbd overlong\""},
+      {"\xe0\x80\xaf overlong", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd overlong\""},
+      {"\xed\xa0\x80 surrogate", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd surrogate\""},
+      {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"cut \xe2\x82", "\"cut \xef\xbf\xbd\xef\xbf\xbd\""},
+      {"\xe2\x82\"", "\"\xef\xbf\xbd\xef\xbf\xbd\\\"\""},  // a quote ends no sequence
   };
   for (const auto& [in, want] : cases) {
     std::string out;
@@ -82,7 +92,7 @@ class SceneDump : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Director::instance().reset();
-    engine::HeadlessResources::install();
+    engine::FileResources::install();
     engine::setAssetDirectory(std::string(SPINDORA_TEST_ASSETS) + "/");
   }
   void TearDown() override { engine::Director::instance().reset(); }

@@ -73,6 +73,18 @@ TEST_F(SpindoraRun, FirstSceneThenJsonLinesOnly) {
     EXPECT_TRUE(line.rfind(R"({"t":)", 0) == 0 && line.back() == '}') << "not a JSON line: " << line;
 }
 
+// A settings file whose name is not UTF-8 is named in a warning line: the bad byte comes out as
+// U+FFFD, so a strict JSON reader still takes the line.
+TEST_F(SpindoraRun, LinesStayValidUtf8) {
+  const std::string path = (dir_ / "settings-\xff.txt").string();
+  { std::ofstream(path) << "HighScore=abc\n"; }
+  const Outcome r = run({"--headless", "--level", "1", "--seconds", "0.1", "--settings", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string warning = find_line(r, {"settings-\xef\xbf\xbd.txt", "corrupt"});
+  EXPECT_NE(warning, "") << r.out;
+  EXPECT_EQ(r.out.find('\xff'), std::string::npos) << r.out;
+}
+
 // Input given for time T arrives in the frame that starts at T, so the game logs it at T.
 TEST_F(SpindoraRun, InputIsDeliveredAtItsTime) {
   const Outcome r = play({"--seconds", "2", "--tap", "0.5", "--tap", "0.75@100,1000", "--key", "1:6"});
@@ -160,6 +172,32 @@ TEST_F(SpindoraRun, UnreadableSettingsFileIsRefused) {
   EXPECT_EQ(r.err.rfind("spindora: --settings: \"" + settings() + "\" cannot be read: ", 0), 0u)
       << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// Output that cannot be written is a failed run, not a quiet success: one line on stderr and
+// status 1, whether the loss shows at the end (a short run) or midway (a long one fills the buffer).
+TEST_F(SpindoraRun, LostOutputEndsTheRunWithStatusOne) {
+  struct Case {
+    const char* what;
+    Args args;
+    std::string stdout_file;  // "": closed
+    const char* reason;
+  };
+  const Args short_run = {"--headless", "--level", "1", "--seconds", "1", "--settings", settings()};
+  // A dump a second: more lines than stdout's buffer holds, so the loss shows while running.
+  Args long_run = {"--headless", "--level", "1", "--seconds", "60", "--settings", settings()};
+  for (int t = 1; t <= 60; ++t) long_run.insert(long_run.end(), {"--dump-at", std::to_string(t)});
+  const Case cases[] = {
+      {"a full disk, short run", short_run, "/dev/full", "No space left on device"},
+      {"a full disk, long run", long_run, "/dev/full", "No space left on device"},
+      {"stdout closed", short_run, "", "Bad file descriptor"},
+      {"help on a full disk", {"--help"}, "/dev/full", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = harness::runProgramWithStdout(SPINDORA_EXE, c.args, dir_, c.stdout_file);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, std::string("spindora: cannot write the output: ") + c.reason + "\n") << c.what;
+  }
 }
 
 TEST_F(SpindoraRun, HelpAndTheMissingWindow) {

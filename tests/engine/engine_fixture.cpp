@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
@@ -94,7 +94,7 @@ void Probe::update(float) {
 
 void EngineTest::SetUp() {
   engine::Director::instance().reset();
-  engine::HeadlessResources::install();
+  engine::FileResources::install();
   engine::setAssetDirectory(FixtureFiles::dir().string());
   engine::setLogSink([this](const std::string& line) { log_.push_back(line); });
   trace().clear();

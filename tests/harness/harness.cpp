@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "ads/ads.h"
-#include "engine/backends/headless/headless_resources.h"
+#include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
@@ -37,7 +37,7 @@ void World::begin() {
   queued_.clear();
   log_.clear();
   requests_.clear();
-  engine::HeadlessResources::install();
+  engine::FileResources::install();
   engine::setAssetDirectory(SPINDORA_TEST_ASSETS);
   engine::setLogSink([this](const std::string& line) { log_.push_back(line); });
   director.onSceneRequested = [this](engine::Scene* scene, const engine::Transition& t) {

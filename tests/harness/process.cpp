@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 extern char** environ;
@@ -43,12 +44,22 @@ TestFolder::~TestFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, RunOptions options) {
+namespace {
+
+// `stdout_file`: nothing to capture stdout, "" to close it, else the file it goes to.
+Outcome spawn(const std::string& program, const std::vector<std::string>& args,
+              const std::filesystem::path& folder, RunOptions options,
+              const std::optional<std::string>& stdout_file) {
   const std::string out = (folder / "stdout").string(), err = (folder / "stderr").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!stdout_file) {
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else if (stdout_file->empty()) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_file->c_str(), O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> storage = {program};
   storage.insert(storage.end(), args.begin(), args.end());
@@ -75,9 +86,21 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-  r.out = readFile(out);
+  if (!stdout_file) r.out = readFile(out);
   r.err = readFile(err);
   return r;
+}
+
+}  // namespace
+
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder, RunOptions options) {
+  return spawn(program, args, folder, options, std::nullopt);
+}
+
+Outcome runProgramWithStdout(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& folder, const std::string& stdout_file) {
+  return spawn(program, args, folder, {}, stdout_file);
 }
 
 }  // namespace harness

@@ -23,6 +23,11 @@ struct RunOptions {
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::filesystem::path& folder, RunOptions options = {});
 
+// The same with stdout sent to `stdout_file` (such as "/dev/full") instead of captured, or, when
+// it is "", closed before the program starts; `out` stays empty.
+Outcome runProgramWithStdout(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& folder, const std::string& stdout_file);
+
 std::string readFile(const std::filesystem::path& path);
 
 // A fresh folder for the running test, named after it and removed again when this goes.

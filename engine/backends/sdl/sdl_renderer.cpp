@@ -4,7 +4,6 @@
 #include "engine/backends/sdl/sdl_renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cmath>
@@ -12,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/backends/headless/file_resources.h"
 #include "engine/core/node.h"
-#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
@@ -29,6 +28,9 @@ struct Renderer::Image {
   SDL_Texture* white = nullptr;    // the same shape in white, made when a tint first needs it
   int width = 0, height = 0;
   float darkness = 0;
+  // The picture's alpha, a byte a pixel, kept from its one decoding until `white` is made; empty
+  // for a picture too light for a tint ever to need the white pass.
+  std::vector<std::uint8_t> alpha;
   ~Image() {
     if (texture) SDL_DestroyTexture(texture);
     if (white) SDL_DestroyTexture(white);
@@ -60,6 +62,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kStatsPeriod = 0.5;  // seconds over which the statistics average
 constexpr std::size_t kTextCacheLimit = 256;
 constexpr std::uint8_t kDisabledAlpha = 110;
+// Pictures darker than this get the tint's white pass (see drawSprite).
+constexpr float kTintPassDarkness = 0.02f;
 
 // Design space (y up, origin bottom left) to target pixels (y down, origin top left).
 const Transform kDesignToTarget{1, 0, 0, -1, 0, Renderer::kTargetHeight};
@@ -91,14 +95,6 @@ Transform jumpZoomIn(double p) {
 
 std::uint8_t unitToByte(double v) {
   return static_cast<std::uint8_t>(std::lround(std::fmin(1.0, std::fmax(0.0, v)) * 255));
-}
-
-// The surface as 32-bit ARGB, or null; `loaded` is freed either way.
-SDL_Surface* toArgb(SDL_Surface* loaded) {
-  if (!loaded) return nullptr;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  return s;
 }
 
 template <typename F>
@@ -161,20 +157,26 @@ Renderer::~Renderer() {
 
 // --- caches -----------------------------------------------------------------------------------
 
+// Each picture is decoded once, here, by the file loader, which has checked its header.
 Renderer::Image* Renderer::image(const std::string& file) {
   if (auto it = images_.find(file); it != images_.end())
     return it->second->texture ? it->second.get() : nullptr;
   auto entry = std::make_unique<Image>();
   Image* img = entry.get();
   images_.emplace(file, std::move(entry));
-  SDL_Surface* s = toArgb(IMG_Load(assetPath(file).c_str()));
+  std::string error;
+  SDL_Surface* s = FileResources::decodeImage(file, &error);
   if (!s) {
-    log("sdl: cannot load image \"%s\": %s", file.c_str(), IMG_GetError());
+    log("sdl: cannot load image \"%s\": %s", file.c_str(), error.c_str());
     return nullptr;
   }
   img->width = s->w;
   img->height = s->h;
   img->darkness = darknessOf(s);
+  if (img->darkness >= kTintPassDarkness) {
+    img->alpha.reserve(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+    forEachPixel(s, [img](Uint32& p) { img->alpha.push_back(static_cast<std::uint8_t>(p >> 24)); });
+  }
   img->texture = makeTexture(renderer_, s, SDL_BLENDMODE_BLEND);
   SDL_FreeSurface(s);
   if (!img->texture) {
@@ -184,13 +186,16 @@ Renderer::Image* Renderer::image(const std::string& file) {
   return img;
 }
 
-SDL_Texture* Renderer::silhouette(const std::string& file, Image* img) {
-  if (img->white) return img->white;
-  SDL_Surface* s = toArgb(IMG_Load(assetPath(file).c_str()));
+SDL_Texture* Renderer::silhouette(Image* img) {
+  if (img->white || img->alpha.empty()) return img->white;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, img->width, img->height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
-  forEachPixel(s, [](Uint32& p) { p |= 0x00ffffffu; });
+  std::size_t i = 0;
+  forEachPixel(s, [&](Uint32& p) { p = (Uint32{img->alpha[i++]} << 24) | 0x00ffffffu; });
   img->white = makeTexture(renderer_, s, SDL_BLENDMODE_ADD);
   SDL_FreeSurface(s);
+  if (img->white) std::vector<std::uint8_t>().swap(img->alpha);
   return img->white;
 }
 
@@ -210,8 +215,13 @@ Renderer::Text* Renderer::text(const std::string& font, float points, const std:
   auto font_key = std::make_pair(font, pt);
   auto f = fonts_->open.find(font_key);
   if (f == fonts_->open.end()) {
-    TTF_Font* opened = TTF_OpenFont(assetPath(font).c_str(), pt > 0 ? pt : 1);
-    if (!opened) log("sdl: cannot load font \"%s\": %s", font.c_str(), TTF_GetError());
+    std::string error;
+    TTF_Font* opened = nullptr;
+    if (SDL_RWops* in = FileResources::openFile(font, &error)) {
+      opened = TTF_OpenFontRW(in, 1, pt > 0 ? pt : 1);  // closes `in`, also when it fails
+      if (!opened) error = TTF_GetError();
+    }
+    if (!opened) log("sdl: cannot load font \"%s\": %s", font.c_str(), error.c_str());
     f = fonts_->open.emplace(font_key, opened).first;
   }
   if (!f->second) return nullptr;
@@ -266,8 +276,8 @@ void Renderer::drawSprite(Node* node, const Transform& m) {
   const Rect r(0, 0, static_cast<float>(img->width), static_cast<float>(img->height));
   setMods(img->texture, tint, 255);
   drawQuad(img->texture, m, r);
-  if (tint == Color3::white() || img->darkness < 0.02f) return;
-  if (SDL_Texture* white = silhouette(sprite->getTextureName(), img)) {
+  if (tint == Color3::white() || img->darkness < kTintPassDarkness) return;
+  if (SDL_Texture* white = silhouette(img)) {
     const double k = img->darkness;
     setMods(white,
             {unitToByte(tint.r / 255.0 * k), unitToByte(tint.g / 255.0 * k),

@@ -5,8 +5,9 @@
 // and the statistics display. Not implemented: opacity, flipped or non-uniform scale (no node
 // of the game uses them).
 //
-// Image sizes come from the engine's Resources (the headless backend), so the game places its
-// nodes exactly as in a headless run; this file only turns the same files into textures.
+// Image sizes come from the engine's Resources (the file loader of the headless backend), so the
+// game places its nodes exactly as in a headless run; this file turns the pictures that loader
+// decodes, and the fonts it opens, into textures.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +79,7 @@ class Renderer {
   // after the tree's own (a transition's move and scale).
   void drawTree(Node* root, const Transform& around = Transform::identity());
   Image* image(const std::string& file);
-  SDL_Texture* silhouette(const std::string& file, Image* image);
+  SDL_Texture* silhouette(Image* image);
   Text* text(const std::string& font, float points, const std::string& s);
   void drawQuad(SDL_Texture* texture, const Transform& node_to_target, Rect node_rect);
   void drawSprite(Node* node, const Transform& node_to_target);
