@@ -376,7 +376,7 @@ class RowParser {
       return numberError(r, what + " degrees", degrees, spin.degrees);
     }
     if (!durationInRange(spin.seconds)) {
-      fail(what + " " + quoted(text) + " does not last " + secondsRange());
+      fail(what + " " + quoted(text) + " lasts outside " + secondsRange());
       return false;
     }
     record_.spin[static_cast<std::size_t>(state - 1)] = spin;
@@ -414,7 +414,7 @@ class RowParser {
         }
         if (r == NumberResult::kNotShortest) return numberError(r, "delay", word, seconds);
         if (!durationInRange(seconds)) {
-          fail("delay " + quoted(word) + " is not " + secondsRange());
+          fail("delay " + quoted(word) + " is outside " + secondsRange());
           return false;
         }
         item.kind = ScriptItem::Kind::kDelay;
