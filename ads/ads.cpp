@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/actions/action.h"      // Required for: kTimeEpsilon
+#include "engine/core/constants.h"    // Required for: kTimeEpsilon
 #include "engine/director/director.h"  // Required for: Director::getTime() [the operations' clock]
 
 namespace ads {

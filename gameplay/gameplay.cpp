@@ -92,13 +92,15 @@ engine::Sprite* Gameplay::make_ball_with_count(int count) {
 }
 
 void Gameplay::update(float) {
-  const ads::Result init = banner->InitializeLastResult();
-  if (init.status == ads::FutureStatus::kComplete && init.error == 0 &&
-      banner->LoadAdLastResult().status == ads::FutureStatus::kInvalid) {
-    engine::log("Loading a banner.");
-    banner->MoveTo(ads::BannerView::Position::kTop);
-    banner->Show();
-    banner->LoadAd(ads::AdRequest{});
+  if (!banner_hidden) {
+    const ads::Result init = banner->InitializeLastResult();
+    if (init.status == ads::FutureStatus::kComplete && init.error == 0 &&
+        banner->LoadAdLastResult().status == ads::FutureStatus::kInvalid) {
+      engine::log("Loading a banner.");
+      banner->MoveTo(ads::BannerView::Position::kTop);
+      banner->Show();
+      banner->LoadAd(ads::AdRequest{});
+    }
   }
   hit_scan();
 }
@@ -178,7 +180,7 @@ void Gameplay::lose(bool scan_kind) {
   current_ball->setColor(engine::Color3::red());
   for (auto& line : pin_lines) line->stopAllActions();
   background->setTexture("redbg.png");
-  banner->Hide();
+  hide_banner();
   background->runAction(engine::CallFunc::create([this] { shake_layer(); }));
   current_ball->runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.6), engine::CallFunc::create([this] { restart_level(); })}));
@@ -212,7 +214,7 @@ void Gameplay::finish_level() {
   apply_highscore_rule();
   background->runAction(engine::ScaleBy::create(0, 2));
   for (auto& line : pin_lines) line->runAction(engine::ScaleBy::create(0, 2));
-  banner->Hide();
+  hide_banner();
   background->runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.1), engine::CallFunc::create([this] { open_next_level(); })}));
 }
@@ -242,8 +244,14 @@ void Gameplay::apply_highscore_rule() {
 void Gameplay::go_home() {
   if (leaving) return;
   leaving = true;
-  banner->Hide();
+  hide_banner();
   director().replaceScene(Homepage::createScene(), engine::Transition::fade(1));
+}
+
+// Every way out hides the banner here, and the per-frame poll leaves it alone from then on.
+void Gameplay::hide_banner() {
+  banner_hidden = true;
+  banner->Hide();
 }
 
 void Gameplay::replay_button() { go_home(); }

@@ -72,6 +72,9 @@ class Gameplay : public engine::Screen<Gameplay> {
   // restart or a level advance still under way (a loss or a win just before the back key)
   // must not open another scene after that.
   bool leaving = false;
+  // Set by the first way out (loss, win, back): the banner stays hidden from then on, also when
+  // its initialise completes while the scene still steps (red, green or fading out).
+  bool banner_hidden = false;
 
   friend class engine::Screen<Gameplay>;
   Gameplay() = default;
@@ -86,6 +89,7 @@ class Gameplay : public engine::Screen<Gameplay> {
   void finish_level();
   void open_next_level();
   void go_home();
+  void hide_banner();
 
   // Level steps of the script.
   void spin_step(int state, const levels::Spin& spin);

@@ -225,13 +225,26 @@ std::vector<std::string_view> splitWords(std::string_view text) {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-bool parseWhole(std::string_view s, int* out) {
+enum class NumberResult { kOk, kNotNumber, kNotShortest };
+
+// A whole number of the table, written as itself: "8", not "08" or "-0".
+NumberResult parseWhole(std::string_view s, int* out) {
   const char* end = s.data() + s.size();
   const auto [ptr, ec] = std::from_chars(s.data(), end, *out);
-  return !s.empty() && ec == std::errc() && ptr == end;
+  if (s.empty() || ec != std::errc() || ptr != end) return NumberResult::kNotNumber;
+  return std::to_string(*out) == s ? NumberResult::kOk : NumberResult::kNotShortest;
 }
 
-enum class NumberResult { kOk, kNotNumber, kNotShortest };
+// What a duration of the table can mean: the catalogue's delays are 0.5 to 10 s and its spins
+// 0.4 to 60 s, and these bounds leave room on both sides. A much shorter one makes each frame
+// run a spin or a script pass over and over (a 1e-10 s spin: about 10^8 passes a frame, so the
+// frame loop stalls); a much longer one is no pace a level is played at.
+constexpr float kShortestSeconds = 0.1f;
+constexpr float kLongestSeconds = 600;
+
+bool durationInRange(float seconds) {
+  return seconds >= kShortestSeconds && seconds <= kLongestSeconds;
+}
 
 // A number of the table: finite, and written as the shortest decimal of its single-precision
 // value ("0.5", not ".5" or "0.50"; "4", not "4.0"), so the text shows exactly what is played.
@@ -255,6 +268,10 @@ std::string shortestOf(float value) {
   return std::string(buf, static_cast<std::size_t>(written.ptr - buf));
 }
 
+std::string secondsRange() {
+  return shortestOf(kShortestSeconds) + " to " + shortestOf(kLongestSeconds) + " seconds";
+}
+
 // Parses one row; every failure sets `error` to "<where>: <what>" and returns false.
 class RowParser {
  public:
@@ -270,10 +287,10 @@ class RowParser {
     const std::string_view balls = fields[1], pins = fields[2], step = fields[3];
     const std::string_view script = fields[4];
 
-    if (!parseWhole(balls, &record_.balls)) return fail("balls to fire " + quoted(balls) + " is not a whole number");
+    if (!parseWholeColumn("balls to fire", balls, &record_.balls)) return std::nullopt;
     // A level without a ball to fire could never be won nor lost.
     if (record_.balls < 1) return fail("balls to fire " + quoted(balls) + " is not at least 1");
-    if (!parseWhole(pins, &record_.pins)) return fail("pre-placed pins " + quoted(pins) + " is not a whole number");
+    if (!parseWholeColumn("pre-placed pins", pins, &record_.pins)) return std::nullopt;
     if (record_.pins < 0) return fail("pre-placed pins " + quoted(pins) + " is negative");
     if (!parseStep(step)) return std::nullopt;
     for (int n = 1; n <= kSpinStates; ++n) {
@@ -290,13 +307,25 @@ class RowParser {
     return std::nullopt;
   }
 
+  // A whole-number column; on failure says whether it is no number or not written as itself.
+  bool parseWholeColumn(const std::string& what, std::string_view text, int* out) {
+    const NumberResult r = parseWhole(text, out);
+    if (r == NumberResult::kNotNumber) {
+      fail(what + " " + quoted(text) + " is not a whole number");
+    } else if (r == NumberResult::kNotShortest) {
+      fail(what + " " + quoted(text) + " is not written as " + quoted(std::to_string(*out)));
+    }
+    return r == NumberResult::kOk;
+  }
+
   bool parseLevel(std::string_view field) {
-    if (!parseWhole(field, &record_.level)) {
+    if (parseWhole(field, &record_.level) == NumberResult::kNotNumber) {
       where_ = "row " + quoted(trim(row_));
       fail("level " + quoted(field) + " is not a whole number");
       return false;
     }
     where_ = "level " + std::to_string(record_.level);
+    if (!parseWholeColumn("level", field, &record_.level)) return false;
     if (record_.level < kFirstLevel || record_.level > kLastLevel) {
       fail("level number outside " + std::to_string(kFirstLevel) + " to " + std::to_string(kLastLevel));
       return false;
@@ -313,10 +342,7 @@ class RowParser {
       record_.angle_step = 0;
       return true;
     }
-    if (!parseWhole(step, &record_.angle_step)) {
-      fail("angle step " + quoted(step) + " is not a whole number");
-      return false;
-    }
+    if (!parseWholeColumn("angle step", step, &record_.angle_step)) return false;
     if (record_.pins == 0) {
       fail("angle step " + quoted(step) + " with no pre-placed pins");
       return false;
@@ -349,8 +375,8 @@ class RowParser {
     if (auto r = parseNumber(degrees, &spin.degrees); r != NumberResult::kOk) {
       return numberError(r, what + " degrees", degrees, spin.degrees);
     }
-    if (spin.seconds <= 0) {
-      fail(what + " " + quoted(text) + " does not last more than 0 seconds");
+    if (!durationInRange(spin.seconds)) {
+      fail(what + " " + quoted(text) + " lasts outside " + secondsRange());
       return false;
     }
     record_.spin[static_cast<std::size_t>(state - 1)] = spin;
@@ -387,8 +413,8 @@ class RowParser {
           return false;
         }
         if (r == NumberResult::kNotShortest) return numberError(r, "delay", word, seconds);
-        if (seconds <= 0) {
-          fail("delay " + quoted(word) + " is not more than 0 seconds");
+        if (!durationInRange(seconds)) {
+          fail("delay " + quoted(word) + " is outside " + secondsRange());
           return false;
         }
         item.kind = ScriptItem::Kind::kDelay;
@@ -403,10 +429,11 @@ class RowParser {
     return true;
   }
 
-  // A Spin exactly for each state that a spin step names; level 1's Spin 1 is its new-pin rotation.
+  // A Spin exactly for each state that a spin step names. Up to level 10 every newly pinned line
+  // turns by Spin 1 (level 1 has no script at all), so those levels need it whatever the script.
   bool checkSpinsUsed(const std::vector<std::string_view>& fields) {
     std::array<bool, kSpinStates> used{};
-    if (record_.level == kFirstLevel) used[0] = true;
+    if (record_.level <= kLastSpinOneLevel) used[0] = true;
     for (const ScriptItem& item : record_.script) {
       if (item.kind == ScriptItem::Kind::kSpin) used[static_cast<std::size_t>(item.state - 1)] = true;
     }
@@ -414,7 +441,7 @@ class RowParser {
       const bool present = record_.spinOf(n).has_value();
       const std::string spin = "Spin " + std::to_string(n);
       if (used[static_cast<std::size_t>(n - 1)] && !present) {
-        if (record_.level == kFirstLevel) {
+        if (n == 1 && record_.level <= kLastSpinOneLevel) {
           fail("Spin 1 \"-\" leaves newly pinned lines without a rotation");
         } else {
           fail("script item \"S" + std::to_string(n) + "\" has no " + spin);

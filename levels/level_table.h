@@ -15,6 +15,8 @@ namespace levels {
 
 inline constexpr int kFirstLevel = 1;
 inline constexpr int kLastLevel = 150;
+// Up to this level every newly pinned line turns by Spin 1, whatever the rotation state.
+inline constexpr int kLastSpinOneLevel = 10;
 
 // One rotation state's spin: an endless turn of `degrees` every `seconds`.
 struct Spin {

@@ -92,7 +92,7 @@ void Gameplay::set_rotation() {
     wheel->runAction(engine::RepeatForever::create(engine::Sequence::create(items)));
   }
 
-  if (level <= 10) {
+  if (level <= levels::kLastSpinOneLevel) {
     pin_action = endless_spin(*record->spinOf(1), 1);
   } else if (rotation_state >= 1 && rotation_state <= 3 && record->spinOf(rotation_state)) {
     pin_action = endless_spin(*record->spinOf(rotation_state), rotation_state);

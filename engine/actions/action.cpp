@@ -23,6 +23,7 @@ long Action::liveCount() { return g_live_actions; }
 void Action::startWithTarget(Node* target) {
   target_ = target;
   done_ = false;
+  halted_ = false;
 }
 
 // --- IntervalAction -----------------------------------------------------------------------
@@ -180,6 +181,9 @@ double Sequence::step(double dt) {
     // Hold the item: a closure inside it may drop the last other reference to this sequence.
     RefPtr<Action> item = items_[index_];
     if (!item_started_) {
+      // Halted: the zero-length items right after the stopping one still run (a remove-self
+      // and the call that follows it), the first timed item does not start.
+      if (halted_ && item->getDuration() > 0) return 0;
       item->startWithTarget(target_);
       item_started_ = true;
     }
@@ -190,6 +194,11 @@ double Sequence::step(double dt) {
   }
   done_ = true;
   return left;
+}
+
+void Sequence::halt() {
+  Action::halt();
+  if (item_started_ && index_ < items_.size()) items_[index_]->halt();
 }
 
 double Sequence::getDuration() const {
@@ -227,6 +236,7 @@ double RepeatForever::step(double dt) {
   const bool zero_length = inner_->getDuration() <= 0;
   for (;;) {
     if (!inner_started_) {
+      if (halted_) return 0;  // stopped from inside the last pass: no pass starts again
       inner_->startWithTarget(target_);
       inner_started_ = true;
     }
@@ -239,6 +249,11 @@ double RepeatForever::step(double dt) {
       return 0;
     }
   }
+}
+
+void RepeatForever::halt() {
+  Action::halt();
+  if (inner_started_) inner_->halt();
 }
 
 }  // namespace engine

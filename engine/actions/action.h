@@ -14,15 +14,12 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/constants.h"
 #include "engine/core/geometry.h"
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
 
 namespace engine {
-
-// Completion tolerance: an interval counts as finished when its elapsed time is within this of
-// its duration, so a 2 s delay stepped 120 times by 1/60 s ends on frame 120, not 121.
-inline constexpr double kTimeEpsilon = 1e-9;
 
 class Action : public Ref {
  public:
@@ -40,6 +37,13 @@ class Action : public Ref {
   int getTag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
+  // Called by the action manager when the action is stopped from inside its own step (one of
+  // its closures stopped it): the rest of that step runs only the zero-length items that follow
+  // the stopping one, no timed item advances and no repeat starts again. A composite passes it
+  // on to the item it is stepping. Cleared by startWithTarget.
+  virtual void halt() { halted_ = true; }
+  bool isHalted() const { return halted_; }
+
   // Actions alive in the process, for leak checks.
   static long liveCount();
 
@@ -48,6 +52,7 @@ class Action : public Ref {
   ~Action() override;
   Node* target_ = nullptr;
   bool done_ = false;
+  bool halted_ = false;
 
  private:
   int tag_ = kInvalidTag;
@@ -178,13 +183,16 @@ class RemoveSelf : public InstantAction {
   void execute() override;
 };
 
-// Items in turn; items of zero length in a row all run within one step, in order.
+// Items in turn; items of zero length in a row all run within one step, in order. Halted by a
+// closure of one of its items, it still runs the zero-length items right after that one and
+// stops before the next timed item.
 class Sequence : public Action {
  public:
   static Sequence* create(std::initializer_list<Action*> items);
   static Sequence* create(const std::vector<Action*>& items);
   void startWithTarget(Node* target) override;
   double step(double dt) override;
+  void halt() override;
   double getDuration() const override;
   Action* reverse() const override;
 
@@ -198,12 +206,13 @@ class Sequence : public Action {
 };
 
 // Restarts its inner action whenever it ends, carrying the leftover time into the next pass.
-// An inner action of zero length runs once per step.
+// An inner action of zero length runs once per step. Once halted it starts no further pass.
 class RepeatForever : public Action {
  public:
   static RepeatForever* create(Action* inner);
   void startWithTarget(Node* target) override;
   double step(double dt) override;
+  void halt() override;
   double getDuration() const override { return std::numeric_limits<double>::infinity(); }
   Action* getInnerAction() const { return inner_.get(); }
 

@@ -3,19 +3,30 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 
 #include "engine/actions/action.h"
 #include "engine/core/node.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 
 ActionManager::~ActionManager() { clear(); }
 
-void ActionManager::addAction(Action* action, Node* target) {
+bool ActionManager::addAction(Action* action, Node* target) {
   assert(action && target);
+  for (const Entry& e : entries_) {
+    // Restarting it would take it from the node it runs on, which would then stand still while
+    // this one got both nodes' steps.
+    if (e.state == State::kRunning && e.action == action) {
+      const std::string running_on(e.target->typeName()), asked_by(target->typeName());
+      log("engine: runAction: this action already runs on a %s; the %s does not run it (make a "
+          "new action for each node)",
+          running_on.c_str(), asked_by.c_str());
+      return false;
+    }
+  }
   for (Entry& e : entries_) {
-    assert(!(e.state == State::kRunning && e.action == action) &&
-           "runAction: this action object already runs; make a new one for each node");
     // Run again while it was finishing its last frame: the new run replaces that step.
     if (e.state == State::kFinishing && e.action == action) kill(e);
   }
@@ -23,6 +34,7 @@ void ActionManager::addAction(Action* action, Node* target) {
   action->startWithTarget(target);
   entries_.push_back({target, action, State::kRunning});
   ++live_;
+  return true;
 }
 
 void ActionManager::kill(Entry& e) {
@@ -34,6 +46,8 @@ void ActionManager::kill(Entry& e) {
 
 void ActionManager::stop(std::size_t i) {
   Entry& e = entries_[i];
+  if (e.state == State::kDead) return;
+  if (cursor_in_step_ && i == cursor_) e.action->halt();  // stopped by its own closure
   if (e.state != State::kRunning) return;
   if (stepping_ && i > cursor_ && i < pass_end_) {
     e.state = State::kFinishing;
@@ -105,7 +119,9 @@ void ActionManager::update(double dt) {
     // Hold both: a closure may stop this action or remove (and so free) its node.
     target->retain();
     action->retain();
+    cursor_in_step_ = true;
     action->step(dt);
+    cursor_in_step_ = false;
     Entry& e = entries_[i];
     if (e.state == State::kFinishing || (e.state == State::kRunning && action->isDone())) kill(e);
     action->release();

@@ -9,6 +9,10 @@
 //   rotation at the same moment leave no one-frame pause.
 // - stopping or destroying from inside a step only marks entries; they are swept after the
 //   pass, and a node and its action are both held while the action is stepped.
+// - an action stopped by a closure of its own step is halted (Action::halt): the zero-length
+//   items right after the stopping one still run in that step, nothing timed advances.
+// - one action object runs on one node at a time: running it again while it runs is refused
+//   with one log line.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +30,8 @@ class ActionManager {
   ActionManager& operator=(const ActionManager&) = delete;
   ~ActionManager();
 
-  void addAction(Action* action, Node* target);
+  // Starts `action` on `target`; false (and one log line) when the action already runs.
+  bool addAction(Action* action, Node* target);
   void removeAction(Action* action);
   void removeActionByTag(int tag, Node* target);
   void removeAllActionsFromTarget(Node* target);
@@ -58,6 +63,7 @@ class ActionManager {
   // During a pass: entries [cursor_ + 1, pass_end_) are still to be stepped this frame.
   std::size_t cursor_ = 0;
   std::size_t pass_end_ = 0;
+  bool cursor_in_step_ = false;  // entry cursor_ is being stepped now
 };
 
 }  // namespace engine

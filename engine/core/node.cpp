@@ -154,8 +154,7 @@ Rect Node::getBoundingBox() const {
 
 Action* Node::runAction(Action* action) {
   if (!action) return nullptr;
-  Director::instance().getActionManager().addAction(action, this);
-  return action;
+  return Director::instance().getActionManager().addAction(action, this) ? action : nullptr;
 }
 
 void Node::stopAllActions() { Director::instance().getActionManager().removeAllActionsFromTarget(this); }

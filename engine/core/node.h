@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/constants.h"
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
 
@@ -18,8 +19,6 @@ namespace engine {
 
 class Action;
 class EventListener;
-
-inline constexpr int kInvalidTag = -1;
 
 class Node : public Ref {
  public:
@@ -97,7 +96,8 @@ class Node : public Ref {
 
   // --- actions -----------------------------------------------------------------------------
   // Runs `action` on this node from the next action step on; its start values are read now.
-  // A null action runs nothing.
+  // A null action runs nothing. An action object runs on one node at a time: one that already
+  // runs (here or on another node) is refused with one log line, and null is returned.
   Action* runAction(Action* action);
   void stopAllActions();
   void stopAction(Action* action);

@@ -1,7 +1,7 @@
 // The frame: input, actions, updates, the scene swap, drawing, the pool.
 #include "engine/director/director.h"
 
-#include "engine/actions/action.h"
+#include "engine/core/constants.h"
 #include "engine/core/scene.h"
 #include "engine/platform/log.h"
 

@@ -14,6 +14,13 @@
 // 0-second transition swaps at the start of the next frame.
 //
 // There is one director per process; `reset` gives tests a fresh world.
+//
+// Nodes reach the director, so engine/core, engine/actions and the director are one layer, on
+// purpose: a node's runAction, stop and scheduleUpdate calls and its destructor go to the
+// director's action manager and scheduler, and layers and scenes take their size from its
+// design resolution. The services a frame uses live in this one object, so the frame order
+// above holds for every node and a reset clears them all at once; a node keeps no timers or
+// lists of its own to go stale.
 #pragma once
 
 #include <algorithm>
@@ -60,7 +67,6 @@ struct TransitionState {
 class Director {
  public:
   static Director& instance();
-  static Director* getInstance() { return &instance(); }
 
   // Ends every scene and clears actions, updates, input state, the view and the pool.
   void reset();

@@ -438,6 +438,109 @@ TEST_F(ActionsTest, StoppingOrRemovingTheNodeFromItsOwnSequenceIsSafe) {
   }
 }
 
+// An action stopped by its own call-function stops acting in that very step: no timed item of it
+// advances and no repeat of it starts again, also in a step long enough for several passes; the
+// zero-length items right after the stopping one still run in that step.
+TEST_F(ActionsTest, AnActionStoppedByItsOwnCallFunctionStopsActingInThatStep) {
+  constexpr int kTag = 7;
+  const auto stop_all = [](Node* n) {
+    return CallFunc::create([n] {
+      trace().push_back("stop");
+      n->stopAllActions();
+    });
+  };
+  const auto stop_by_tag = [](Node* n) {
+    return CallFunc::create([n] {
+      trace().push_back("stop");
+      n->stopActionByTag(kTag);
+    });
+  };
+  struct Case {
+    const char* name;
+    double interval;  // seconds per frame
+    std::function<Action*(Node*)> make;
+    int frames;
+    const char* trace;  // what ran, all frames together
+    float x;            // where the node stands at the end
+  };
+  const Case cases[] = {
+      {"the move-by after the stop does not move", kFrame,
+       [&](Node* n) {
+         return Sequence::create({DelayTime::create(0.105), stop_all(n), MoveBy::create(1, {60, 0})});
+       },
+       60, "stop", 0},
+      {"a repeat-forever whose pass stops everything runs once in a 1 s step", 1.0,
+       [&](Node* n) {
+         return RepeatForever::create(Sequence::create({DelayTime::create(0.25), stop_all(n)}));
+       },
+       3, "stop", 0},
+      {"stopped by its tag, a repeat with a move-by in a 1 s step", 1.0,
+       [&](Node* n) {
+         return RepeatForever::create(Sequence::create(
+             {DelayTime::create(0.25), stop_by_tag(n), MoveBy::create(0.25, {60, 0})}));
+       },
+       3, "stop", 0},
+      {"zero-length items right after the stop still run, the rest does not", kFrame,
+       [&](Node* n) {
+         return Sequence::create({DelayTime::create(0.1), stop_all(n), record("a"),
+                                  MoveBy::create(0, {5, 0}), DelayTime::create(0), record("b"),
+                                  DelayTime::create(0.5), record("late"), MoveBy::create(1, {60, 0})});
+       },
+       60, "stop a b", 5},
+      {"a stop in a nested sequence halts the sequences around it", 1.0,
+       [&](Node* n) {
+         return RepeatForever::create(Sequence::create(
+             {DelayTime::create(0.25), Sequence::create({stop_all(n), record("a")}), record("b"),
+              MoveBy::create(0.25, {60, 0}), record("late")}));
+       },
+       3, "stop a b", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Director::instance().reset();
+    trace().clear();
+    Director::instance().setAnimationInterval(c.interval);
+    Node* node = nodeOnNewScene();
+    Action* action = c.make(node);
+    action->setTag(kTag);
+    node->runAction(action);
+    frames(c.frames);
+    EXPECT_EQ(traceLine(), c.trace);
+    EXPECT_EQ(node->getPosition().x, c.x) << "the stopped action moved its node";
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+  }
+}
+
+// One action object runs on one node at a time: running it on a second node (or again on its
+// own) is refused with one log line in every build, and the node it runs on keeps its pace.
+// Once it no longer runs it may run elsewhere.
+TEST_F(ActionsTest, OneActionObjectRunsOnOneNodeAtATime) {
+  Node* first = nodeOnNewScene();
+  Node* second = Node::create();
+  first->getParent()->addChild(second);
+  Action* move = MoveBy::create(1, {60, 0});
+  RefPtr<Action> hold(move);  // kept for the second run, after the first node lets it go
+  ASSERT_EQ(first->runAction(move), move);
+  EXPECT_EQ(second->runAction(move), nullptr);
+  EXPECT_EQ(first->runAction(move), nullptr);
+  EXPECT_EQ(log_.size(), 2u);
+  for (const std::string& line : log_) {
+    EXPECT_EQ(line.rfind("engine: runAction: this action already runs on a Node", 0), 0u) << line;
+  }
+  frames(30);
+  EXPECT_NEAR(first->getPosition().x, 30, 1e-3) << "the first node should keep its pace";
+  EXPECT_EQ(second->getPosition().x, 0) << "the second node ran the refused action";
+  EXPECT_EQ(second->getNumberOfRunningActions(), 0);
+
+  first->stopAllActions();
+  log_.clear();
+  EXPECT_EQ(second->runAction(move), move) << "a stopped action may run on another node";
+  frames(30);
+  EXPECT_NEAR(second->getPosition().x, 30, 1e-3);
+  EXPECT_NEAR(first->getPosition().x, 30, 1e-3);
+  EXPECT_TRUE(log_.empty());
+}
+
 // A script stepped earlier in the pass stops a rotation stepped later: the rotation still
 // advances to the end of this frame, but counts as stopped at once and never steps again.
 // Stopped by a script stepped after it, it has had its step already.

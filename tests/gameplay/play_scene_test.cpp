@@ -2,6 +2,7 @@
 // "HighScore" rule and the ways home.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/identifiers.h"
@@ -331,6 +332,58 @@ TEST_F(PlayTest, BackButtonAndBackKeyGoHomeAndHideTheBanner) {
     if (!c.button && c.key != 6) {
       EXPECT_TRUE(world.logLines().empty()) << "other keys log nothing";
     }
+  }
+}
+
+// Once a way out has hidden the banner, the scene never shows it again, also when its
+// initialise completes while the scene still steps: on the red screen of an arrival loss (whose
+// per-frame step goes on), on the green screen of a win, and while fading home.
+TEST_F(PlayTest, AWayOutHidesTheBannerForGood) {
+  struct Case {
+    const char* name;
+    double latency;  // when the banner's initialise completes
+    std::function<void()> way_out;
+    double check_at;  // after the initialise has completed, while the scene still runs
+  };
+  const Case cases[] = {
+      {"an arrival loss at 4.55 s", 4.6,
+       [this] {
+         // The first pin comes round to the arrival point 4 s after its pinning.
+         tapAt(0.45);
+         tapAt(4.45);
+         until(4.56);
+         EXPECT_TRUE(layer()->lost);
+       },
+       5.0},
+      {"a win at 0.4 s", 0.5,
+       [this] {
+         for (double at : {0.0, 0.1, 0.2, 0.3}) tapAt(at);
+         until(0.45);
+         EXPECT_EQ(layer()->background->getTextureName(), "greenbg.png");
+       },
+       0.6},
+      {"the back key at 0.2 s", 0.5,
+       [this] {
+         until(0.2);
+         world.key(engine::kKeyBack);
+       },
+       1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.reset();
+    ads::ResetStandIn();
+    ads::SetStandInConfig({c.latency, 0});
+    Gameplay* g = play(1);
+    ads::BannerView* banner = g->banner.get();
+    c.way_out();
+    until(c.check_at);
+    ASSERT_EQ(layer(), g) << "the scene should still run";
+    EXPECT_EQ(banner->InitializeLastResult().status, ads::FutureStatus::kComplete);
+    EXPECT_FALSE(banner->shown());
+    EXPECT_FALSE(banner->moved());
+    EXPECT_EQ(banner->loads_requested(), 0);
+    EXPECT_EQ(countLines(world.logLines(), "Loading a banner."), 0);
   }
 }
 

@@ -454,6 +454,12 @@ TEST(ParseRow, ReadsTheNotation) {
   EXPECT_TRUE(one->script.empty());
   EXPECT_EQ(one->angle_step, 0);
   EXPECT_EQ(spinText(one->spinOf(1)), "4/360");
+
+  // The bounds of a duration are kept, and "0" is a whole number written as itself.
+  for (const char* row : {"12 | 9 | 0 | - | 0.1 S1 600 X | 0.1/360 | - | -",
+                          "12 | 9 | 0 | - | 600 S1 0.1 X | 600/-360 | - | -"}) {
+    EXPECT_TRUE(levels::parseRow(row, &error)) << row << ": " << error;
+  }
 }
 
 TEST(ParseRow, RefusesBadRowsNamingTheLevelAndTheItem) {
@@ -507,6 +513,24 @@ TEST(ParseRow, RefusesBadRowsNamingTheLevelAndTheItem) {
       {"12 | 9 | 9 | 40 | 0.5 S1 | /360 | - | -", "level 12", "Spin 1 seconds \"\""},
       {"12 | 9 | 9 | 40 | 0.5 S1 | 10/360/2 | - | -", "level 12", "Spin 1 degrees \"360/2\""},
       {"12 | 9 | 9 | 40 | 0.5 S1 | 10/360.0 | - | -", "level 12", "Spin 1 degrees \"360.0\""},
+      // Rows that would parse and then fail in play: levels 2 to 10 pin every line by Spin 1,
+      // and durations outside 0.1 to 600 s (a tiny one stalls the frame loop).
+      {"5 | 8 | 8 | 45 | 2 S2 | - | 3/-360 | -", "level 5", "Spin 1 \"-\""},
+      {"10 | 13 | 1 | 120 | 1 X | - | - | -", "level 10", "Spin 1 \"-\""},
+      {"12 | 9 | 9 | 40 | 0.5 S1 | 0.0000000001/360 | - | -", "level 12", "Spin 1 \"0.0000000001/360\""},
+      {"12 | 9 | 9 | 40 | 0.5 S1 | 0.09/360 | - | -", "level 12", "Spin 1 \"0.09/360\" lasts outside 0.1 to 600"},
+      {"12 | 9 | 9 | 40 | 0.5 S1 | 601/360 | - | -", "level 12", "Spin 1 \"601/360\""},
+      {"12 | 9 | 9 | 40 | 0.0000000001 S1 | 10/360 | - | -", "level 12", "delay \"0.0000000001\""},
+      {"12 | 9 | 9 | 40 | 0.5 S1 0.09 X | 10/360 | - | -", "level 12", "delay \"0.09\" is outside 0.1 to 600"},
+      {"12 | 9 | 9 | 40 | 0.5 S1 1000 X | 10/360 | - | -", "level 12", "delay \"1000\""},
+      {"1 | 4 | 0 | - | - | 0.01/360 | - | -", "level 1", "Spin 1 \"0.01/360\""},
+      // Whole numbers are written as themselves.
+      {"012 | 9 | 9 | 40 | 0.5 S1 | 10/360 | - | -", "level 12", "level \"012\" is not written as \"12\""},
+      {"12 | 09 | 9 | 40 | 0.5 S1 | 10/360 | - | -", "level 12", "balls to fire \"09\" is not written as \"9\""},
+      {"12 | 9 | 09 | 40 | 0.5 S1 | 10/360 | - | -", "level 12", "pre-placed pins \"09\""},
+      {"12 | 9 | 9 | 040 | 0.5 S1 | 10/360 | - | -", "level 12", "angle step \"040\""},
+      {"20 | 16 | -0 | - | 2 S1 4 X S2 4 X | 2/360 | 44/360 | -", "level 20", "pre-placed pins \"-0\""},
+      {"20 | 16 | 00 | - | 2 S1 4 X S2 4 X | 2/360 | 44/360 | -", "level 20", "pre-placed pins \"00\""},
       {"1 | 4 | 0 | - | 2 S1 | 4/360 | - | -", "level 1", "script \"2 S1\""},
       {"1 | 4 | 0 | - | - | - | - | -", "level 1", "Spin 1 \"-\""},
       {"1 | 4 | 0 | - | - | 4/360 | 4/360 | -", "level 1", "Spin 2 \"4/360\""},
