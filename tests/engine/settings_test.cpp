@@ -308,8 +308,8 @@ TEST_P(SettingsFileTable, ReadsAsTheRowSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, SettingsFileTable, ::testing::ValuesIn(kFileRows),
-                         [](const ::testing::TestParamInfo<FileRow>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FileRow>& row) {
+                           return std::string(row.param.name);
                          });
 
 TEST_F(SettingsTest, FlushAfterAFileWasKeptAsideLeavesTheCorruptCopyAlone) {
@@ -515,8 +515,8 @@ TEST_P(SettingsHostilePaths, FlushLeavesTheRowsThingsAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, SettingsHostilePaths, ::testing::ValuesIn(kHostileRows),
-                         [](const ::testing::TestParamInfo<HostileRow>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<HostileRow>& row) {
+                           return std::string(row.param.name);
                          });
 
 // --- what an unprivileged player cannot read or move --------------------------------------------
