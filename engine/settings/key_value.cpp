@@ -155,13 +155,12 @@ bool KeyValueReader::next(KeyValueLine* line) {
     line->kind = LineKind::kNoEquals;
     return true;
   }
-  const std::string_view key = trim(content.substr(0, eq));
-  if (!isSettingsKey(key)) {
+  line->key = trim(content.substr(0, eq));
+  if (!isSettingsKey(line->key)) {
     line->kind = LineKind::kBadKey;
     return true;
   }
   line->kind = LineKind::kSetting;
-  line->key = key;
   line->value = trim(content.substr(eq + 1));
   return true;
 }

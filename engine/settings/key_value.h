@@ -43,7 +43,7 @@ enum class LineKind {
 struct KeyValueLine {
   int number = 0;  // from 1
   LineKind kind = LineKind::kBlank;
-  std::string_view key;    // kSetting: without the blanks around it
+  std::string_view key;    // kSetting, kBadKey: without the blanks around it
   std::string_view value;  // kSetting: all after the first '=' (so it may hold '='), blanks
                            // around it dropped, blanks inside kept
 };
