@@ -589,8 +589,9 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverReplaced) {
                                         std::strerror(EACCES), kNotSaved});
             }),
             "");
-  EXPECT_EQ(readBytes(file()), "HighScore=40\n");
   EXPECT_EQ(fs::status(file()).permissions(), fs::perms::none);
+  ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
+  EXPECT_EQ(readBytes(file()), "HighScore=40\n");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"settings.txt"}) << "nothing made beside it";
