@@ -65,8 +65,8 @@ class UserDefault {
 
   static UserDefault& getInstance();
 
-  // Uses `path` from now on and reads it; values read before are dropped. "" = memory only.
-  // A missing file reads as empty, silently.
+  // Uses `path` from now on, takes its lock and reads it; values read before are dropped and
+  // an earlier path's lock is let go. "" = memory only. A missing file reads as empty, silently.
   void open(const std::string& path);
   const std::string& path() const { return path_; }
 
@@ -76,11 +76,12 @@ class UserDefault {
   // (empty, or with other characters than the ones above) is refused with a warning.
   void setIntegerForKey(const char* key, int value);
 
-  // Writes every value to the file crash-safely. Returns false when the write failed (the
-  // values stay in memory). With the "" path it writes nothing and returns true.
+  // Writes every value to the file crash-safely. Returns false when nothing was written: the
+  // write failed, or open() found that this run must not write (the values stay in memory).
+  // With the "" path it writes nothing and returns true.
   bool flush();
 
-  // Forget all values and the path (a fresh store for tests).
+  // Forget all values and the path, and let go of the lock (a fresh store for tests).
   void reset();
 
  private:

@@ -332,7 +332,7 @@ TEST_F(SettingsTest, FolderWhereTheFileShouldBeFailsEveryFlushAfterOneWarning) {
   EXPECT_EQ(logs_.size(), 1u) << "the open warning only, got:" << joined(logs_);
   EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), 9);
   EXPECT_TRUE(fs::is_directory(path));
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(tempFiles(), std::vector<std::string>{});
 }
 
 // --- hostile paths -------------------------------------------------------------------------------
@@ -708,7 +708,7 @@ TEST_F(SettingsTest, RoundTripWritesSortedLinesAndReadsThemBack) {
   store().setIntegerForKey("Zeta", 2147483647);
   ASSERT_TRUE(store().flush());
   EXPECT_EQ(readBytes(path), "HighScore=151\nZeta=2147483647\na.b-c_9=-1\nmin=-2147483648\n");
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(tempFiles(), std::vector<std::string>{});
 
   store().reset();
   EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), kAbsent) << "reset forgets values";
