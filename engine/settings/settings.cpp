@@ -170,10 +170,10 @@ bool isTempSuffixChar(char c) {
 // stirred into six letters and digits.
 std::string tempName(const std::string& target) {
   static std::uint64_t counter = 0;
-  std::uint64_t x = static_cast<std::uint64_t>(::getpid()) * std::uint64_t{0x9E3779B97F4A7C15} ^
-                    static_cast<std::uint64_t>(
-                        std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                    (++counter << 32);
+  std::uint64_t x =
+      static_cast<std::uint64_t>(::getpid()) * std::uint64_t{0x9E3779B97F4A7C15} ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (++counter << 32);
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string name = target + kTempMark;
   for (std::size_t i = 0; i < kTempSuffix; ++i) {
@@ -420,8 +420,8 @@ void UserDefault::read() {
       may_write_ = false;
       return;
     case Resolved::kFailed:
-      log("engine: settings file \"%s\" cannot be read (%s); using defaults, %s", file,
-          why.c_str(), kNotSaved);
+      log("engine: settings file \"%s\" cannot be read (%s); using defaults, %s", file, why.c_str(),
+          kNotSaved);
       may_write_ = false;
       return;
   }
@@ -437,8 +437,8 @@ void UserDefault::read() {
     return;
   }
   if (result == FileRead::kFailed) {
-    log("engine: settings file \"%s\"%s cannot be read (%s); using defaults, %s", file,
-        via.c_str(), why.c_str(), kNotSaved);
+    log("engine: settings file \"%s\"%s cannot be read (%s); using defaults, %s", file, via.c_str(),
+        why.c_str(), kNotSaved);
     may_write_ = false;
     return;
   }
@@ -477,8 +477,7 @@ void UserDefault::read() {
   }
   if (lock == Lock::kOtherProcess) {
     // The file is the other process's to keep aside.
-    log("engine: settings file \"%s\" is corrupt (%s); using defaults", file,
-        parsed.error.c_str());
+    log("engine: settings file \"%s\" is corrupt (%s); using defaults", file, parsed.error.c_str());
     return;
   }
   if (!keepAside(parsed.error)) may_write_ = false;
@@ -523,8 +522,8 @@ bool UserDefault::flush() {
   if (ok) ok = replaceFile(target_, formatSettingsText(values_), &reason);
   if (!ok) {
     if (!flush_warned_) {
-      log("engine: cannot save settings file \"%s\" (%s); the values stay in memory",
-          path_.c_str(), reason.c_str());
+      log("engine: cannot save settings file \"%s\" (%s); the values stay in memory", path_.c_str(),
+          reason.c_str());
       flush_warned_ = true;
     }
     return false;

@@ -163,7 +163,9 @@ TEST_F(SpindoraRun, RefusalsAtStart) {
 
 // --- the save file survives what stands at its names -------------------------------------------
 
-const Args kWinLevelOne = {"--seconds", "6", "--tap", "1", "--tap", "2", "--tap", "3", "--tap", "4"};
+// Four shots at 1, 2, 3 and 4 s win level 1.
+const Args kWinLevelOne = {"--seconds", "6", "--tap", "1", "--tap", "2",
+                           "--tap", "3", "--tap", "4"};
 
 // What stands at `path`: its type, where a link leads, or a file's text.
 std::string describe(const fs::path& path) {
@@ -208,8 +210,10 @@ TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
   };
   std::unique_ptr<LockHolder> lock;
   const Row rows[] = {
-      {"a FIFO", [](const fs::path&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
-       {{"settings.txt", "a FIFO"}}, {"is a FIFO, not a regular file", "will not be saved"}},
+      {"a FIFO",
+       [](const fs::path&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+       {{"settings.txt", "a FIFO"}},
+       {"is a FIFO, not a regular file", "will not be saved"}},
       {"a link to a FIFO",
        [](const fs::path& d, const std::string& p) {
          fs::create_symlink("pipe", p);
@@ -229,7 +233,8 @@ TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
          fs::create_symlink("save.txt", p);
          return true;
        },
-       {{"settings.txt", "a link to save.txt"}, {"save.txt", "the file \"HighScore=2\n\""}}, {}},
+       {{"settings.txt", "a link to save.txt"}, {"save.txt", "the file \"HighScore=2\n\""}},
+       {}},
       {"a file another process holds",
        [&lock](const fs::path&, const std::string& p) {
          std::ofstream(p) << "HighScore=1\n";
@@ -253,7 +258,8 @@ TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
          std::ofstream(p) << "\nHighScore = 50 \n\n";
          return true;
        },
-       {{"settings.txt", "the file \"HighScore=50\n\""}}, {}},
+       {{"settings.txt", "the file \"HighScore=50\n\""}},
+       {}},
   };
   for (const Row& row : rows) {
     const fs::path dir = dir_ / "case";
@@ -319,7 +325,8 @@ Outcome runUnprivileged(const std::string& exe, const Args& args, const fs::path
   }
   Outcome r;
   int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    r.status = WEXITSTATUS(status);
   r.out = read_file(out);
   r.err = read_file(err);
   return r;
@@ -349,12 +356,15 @@ TEST_F(SpindoraRun, ASettingsFileThatCannotBeReadIsNeverReplaced) {
   const Outcome own_run = runUnprivileged(exe, args, dir_, data);
   EXPECT_EQ(own_run.status, 0) << own_run.err << " (120-122: the child could not start it)";
   EXPECT_NE(find_line(own_run, {R"("event":"scene","scene":"Gameplay","transition":"jumpzoom")"}),
-            "") << "level 1 was not won\n" << own_run.out;
+            "")
+      << "level 1 was not won\n"
+      << own_run.out;
   EXPECT_NE(find_line(own_run, {file, "cannot be read", "Permission denied", "will not be saved"}),
-            "") << own_run.out;
+            "")
+      << own_run.out;
 
-  const Outcome given = runUnprivileged(exe, {"--headless", "--seconds", "1", "--settings", file},
-                                        dir_, data);
+  const Outcome given =
+      runUnprivileged(exe, {"--headless", "--seconds", "1", "--settings", file}, dir_, data);
   EXPECT_EQ(given.status, 2);
   EXPECT_EQ(given.err.rfind("spindora: --settings: \"" + file + "\" cannot be read: ", 0), 0u)
       << given.err;

@@ -391,7 +391,8 @@ const HostileRow kHostileRows[] = {
      },
      false, {"is a character device, not a regular file", kNotSaved},
      {{"settings.txt", "a character device"}}},
-    {"Fifo", [](const fs::path&, const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; },
+    {"Fifo",
+     [](const fs::path&, const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; },
      false, {"is a FIFO, not a regular file", kNotSaved}, {{"settings.txt", "a FIFO"}}},
     {"Socket", [](const fs::path&, const std::string& path) { return makeSocket(path); }, false,
      {"is a socket, not a regular file", kNotSaved}, {{"settings.txt", "a socket"}}},
@@ -425,7 +426,9 @@ const HostileRow kHostileRows[] = {
        return plantVictim(dir);
      },
      true, {},
-     {{"settings.txt", kSaved}, {"settings.txt.lock", "a lock"}, {"settings.txt.tmp", "a link to victim"},
+     {{"settings.txt", kSaved},
+      {"settings.txt.lock", "a lock"},
+      {"settings.txt.tmp", "a link to victim"},
       {"victim", kVictim}}},
     // Temporary files of killed runs, one of them a planted link: removed, never followed.
     {"StaleTemporaryFiles",
@@ -460,7 +463,9 @@ const HostileRow kHostileRows[] = {
        return plantVictim(dir);
      },
      true, {"kept aside as", ".corrupt.3\""},
-     {{"settings.txt", kSaved}, {"settings.txt.lock", "a lock"}, {"settings.txt.corrupt", "a folder"},
+     {{"settings.txt", kSaved},
+      {"settings.txt.lock", "a lock"},
+      {"settings.txt.corrupt", "a folder"},
       {"settings.txt.corrupt.2", "a link to victim"},
       {"settings.txt.corrupt.3", "the file \"HighScore=5\nnew junk\n\""}, {"victim", kVictim}}},
 };
@@ -542,7 +547,8 @@ std::string runUnprivileged(const fs::path& dir, const std::function<std::string
     }
     if (complaint.empty()) complaint = body();
     const bool written =
-        ::write(fds[1], complaint.data(), complaint.size()) == static_cast<ssize_t>(complaint.size());
+        ::write(fds[1], complaint.data(), complaint.size()) ==
+        static_cast<ssize_t>(complaint.size());
     ::_exit(written ? 0 : 1);
   }
   ::close(fds[1]);
@@ -573,7 +579,9 @@ std::string openStoreAndFlush(const std::vector<std::string>& parts) {
     complaint += "expected one warning, got:" + joined(lines);
   } else {
     for (const std::string& part : parts) {
-      if (lines[0].find(part) == std::string::npos) complaint += "no \"" + part + "\" in " + lines[0];
+      if (lines[0].find(part) == std::string::npos) {
+        complaint += "no \"" + part + "\" in " + lines[0];
+      }
     }
   }
   return complaint;

@@ -34,7 +34,8 @@ bool storableKey(const std::string& key) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string quoted = engine::quotedShort(text);
-  if (quoted.size() > 200 || quoted.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+  const std::string_view line_breaks("\r\n\0", 3);
+  if (quoted.size() > 200 || quoted.find_first_of(line_breaks) != std::string::npos) {
     broken("a quoted value is long or not one line", size, quoted);
   }
 
