@@ -45,10 +45,11 @@ std::string formatSettingsText(const std::map<std::string, int>& values);
 // the link stays and the file it leads to is replaced.
 //
 // One process at a time saves a given file: open() takes an advisory lock (flock) on
-// "<file>.lock" beside it, writes its process id there and holds it until the store is opened
-// on another path or reset; a later process on the same file reads its values, says which
-// process holds it, and saves nothing. When the lock file cannot be made (no folder yet),
-// every flush tries again.
+// "<file>.lock" beside it (beside the file a link leads to, like the temporary and kept-aside
+// files), writes its process id there and holds it until the store is opened on another path
+// or reset (the lock file itself stays: removing it could let two processes lock apart). A later
+// process on the same file reads its values, says which process holds it, and saves nothing.
+// When the lock file cannot be made (no folder yet), every flush tries again.
 //
 // flush() writes a new temporary file "<file>.tmp-XXXXXX" of a unique name in the same folder
 // (created exclusively, never through a link), syncs it, renames it over the file and syncs the
