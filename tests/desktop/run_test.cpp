@@ -1,14 +1,17 @@
 // End-to-end runs of the real spindora executable: what a user sees on stdout and stderr, the
 // exit status, and the settings file a headless run leaves behind, whatever stands at its name.
-#include <fcntl.h>  // Required for: open() [a held lock, the unprivileged run's output]
+#include <fcntl.h>  // Required for: open() [the unprivileged run's output]
 #include <grp.h>    // Required for: setgroups() [a run that gives up root]
 #include <gtest/gtest.h>
 #include <pwd.h>            // Required for: getpwnam("nobody")
-#include <sys/file.h>       // Required for: flock() [a file another process holds]
+#include <signal.h>         // Required for: kill() [the first of two games]
 #include <sys/stat.h>       // Required for: mkfifo(), mknod(), lstat()
 #include <sys/sysmacros.h>  // Required for: makedev()
 #include <sys/wait.h>       // Required for: waitpid()
-#include <unistd.h>         // Required for: getpid(), geteuid(), fork(), execv()
+#include <unistd.h>         // Required for: getpid(), geteuid(), fork(), execv(), pipe()
+#ifdef __linux__
+#include <sys/prctl.h>  // Required for: prctl(PR_SET_PDEATHSIG) [no game outlives a crashed test]
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,27 +180,6 @@ std::string describe(const fs::path& path) {
   return "something else";
 }
 
-// Holds the save's lock the way a running game does, for as long as it lives.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& lock_path)
-      : fd_(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0 &&
-            ::write(fd_, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
-  }
-  ~LockHolder() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  bool held() const { return held_; }
-
- private:
-  int fd_;
-  bool held_ = false;
-};
-
 // Each row puts something at the --settings path or beside it, wins level 1 (which flushes
 // "HighScore" 2), and says what stands there afterwards and what the run logged about it.
 TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
@@ -208,7 +189,6 @@ TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
     std::vector<std::pair<std::string, std::string>> after;  // name in the folder, describe()
     std::vector<std::string> logged;  // parts of one log line (empty: no settings warning)
   };
-  std::unique_ptr<LockHolder> lock;
   const Row rows[] = {
       {"a FIFO",
        [](const fs::path&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
@@ -235,14 +215,6 @@ TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
        },
        {{"settings.txt", "a link to save.txt"}, {"save.txt", "the file \"HighScore=2\n\""}},
        {}},
-      {"a file another process holds",
-       [&lock](const fs::path&, const std::string& p) {
-         std::ofstream(p) << "HighScore=1\n";
-         lock = std::make_unique<LockHolder>(p + ".lock");
-         return lock->held();
-       },
-       {{"settings.txt", "the file \"HighScore=1\n\""}},
-       {"is in use by process " + std::to_string(::getpid()), "will not be saved"}},
       {"a second corrupt file",
        [](const fs::path&, const std::string& p) {
          std::ofstream(p) << "HighScore=120\njunk\n";
@@ -266,7 +238,6 @@ TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string path = (dir / "settings.txt").string();
-    lock.reset();
     if (!row.setup(dir, path)) {
       std::printf("skipped \"%s\": cannot be set up here\n", row.name);
       continue;
@@ -294,6 +265,57 @@ TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
       EXPECT_TRUE(listed || lock_file) << row.name << ": left " << name;
     }
   }
+}
+
+// Two games on one settings file: the first holds it (stalled on output nobody reads, so it
+// runs on), the second wins level 1, says which process holds the file, and saves nothing.
+TEST_F(SpindoraRun, ASecondGameOnTheSameSettingsFileSavesNothing) {
+  { std::ofstream(settings()) << "HighScore=1\n"; }
+  Args first = {"--headless", "--level", "100", "--seconds", "300", "--settings", settings()};
+  for (int t = 1; t <= 200; ++t) {  // some 2 KB a dump: far more than a pipe holds
+    first.push_back("--dump-at");
+    first.push_back(std::to_string(t));
+  }
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+#ifdef __linux__
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<std::string> storage = {SPINDORA_EXE};
+    storage.insert(storage.end(), first.begin(), first.end());
+    std::vector<char*> argv;
+    for (auto& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(SPINDORA_EXE, argv.data());
+    ::_exit(122);
+  }
+  ::close(fds[1]);
+  // The holder writes its id into the lock file once it holds the lock.
+  const std::string id = std::to_string(holder) + "\n";
+  for (int i = 0; i < 1000 && read_file(settings() + ".lock") != id; ++i) ::usleep(10000);
+  ASSERT_EQ(read_file(settings() + ".lock"), id) << "the first game did not lock the file";
+
+  const Outcome second = play(kWinLevelOne);
+  ::kill(holder, SIGKILL);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the first game ended before the second one ran";
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(find_line(second, {R"("event":"scene","scene":"Gameplay","transition":"jumpzoom")"}),
+            "")
+      << "level 1 was not won";
+  EXPECT_NE(find_line(second, {"is in use by process " + std::to_string(holder) + " (spindora)",
+                               "will not be saved"}),
+            "")
+      << second.out;
+  EXPECT_EQ(read_file(settings()), "HighScore=1\n");
 }
 
 // Runs `exe` with `args` as the user "nobody" when the test runs as root (as itself otherwise),
