@@ -4,6 +4,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/settings/app_config.h"
+#include "engine/settings/key_value.h"
 
 namespace {
 
@@ -31,14 +32,23 @@ void take(const char* key, std::string* field, bool (*acceptable)(const std::str
   if (acceptable(value)) {
     *field = value;
   } else {
-    engine::log("app settings: %s \"%s\" refused (%s); keeping \"%s\"", key, value.c_str(),
-                requirement, field->c_str());
+    // Quoted short: a refused value may be most of a hostile file.
+    engine::log("app settings: %s %s refused (%s); keeping %s", key,
+                engine::quotedShort(value).c_str(), requirement,
+                engine::quotedShort(*field).c_str());
   }
 }
 
 bool notEmpty(const std::string& value) { return !value.empty(); }
 
 }  // namespace
+
+const std::vector<std::string>& app_setting_keys() {
+  static const std::vector<std::string> keys = {"ad_application_id", "banner_unit_id",
+                                                "interstitial_unit_id", "store_host",
+                                                "package_id", "developer_name"};
+  return keys;
+}
 
 const AppIdentifiers& app_identifiers() { return current(); }
 void set_app_identifiers(const AppIdentifiers& ids) { current() = ids; }
@@ -56,6 +66,6 @@ void refresh_app_identifiers() {
 }
 
 void load_app_settings(const std::string& path) {
-  engine::AppConfig::getInstance().load(path);
+  engine::AppConfig::getInstance().load(path, app_setting_keys());
   refresh_app_identifiers();
 }

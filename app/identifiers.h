@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct AppIdentifiers {
   std::string ad_application_id = "ca-app-pub-0000000000000000~0000000000";
@@ -28,9 +29,11 @@ void set_app_identifiers(const AppIdentifiers& ids);
 //   package_id=<package>          e.g. com.example.spindora
 //   developer_name=<account>      blanks allowed; the store links percent-encode it
 // A missing file or key keeps the default. A refused value (an empty one, or a store host that
-// is not a plain host name, which could change the link's host or path) gets one warning line
-// and keeps the default.
+// is not a plain host name, which could change the link's host or path) gets one warning line,
+// the value quoted short, and keeps the default; any other key gets one warning.
 void load_app_settings(const std::string& path);
+// The keys above, the only ones the file may hold.
+const std::vector<std::string>& app_setting_keys();
 
 // Takes the identifiers from the loaded settings again (load_app_settings does this itself).
 void refresh_app_identifiers();

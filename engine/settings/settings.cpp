@@ -1,14 +1,18 @@
-// The stored settings: reading and checking the "key=value" file, and the crash-safe flush
-// (temporary file, fsync, rename, fsync of the folder). Plain POSIX, no SDL.
+// The stored settings: reading and checking the "key=value" file, the lock that lets one process
+// save it, keeping corrupt files aside, and the crash-safe flush (unique temporary file, fsync,
+// rename, fsync of the folder). Plain POSIX, no SDL.
 #include "engine/settings/settings.h"
 
+#include <dirent.h>    // Required for: opendir(), readdir() [temporary files of killed runs]
 #include <fcntl.h>     // Required for: open(), O_* flags
-#include <sys/stat.h>  // Required for: fstat() [type and size of the file before reading]
-#include <unistd.h>    // Required for: read(), write(), fsync(), close(), unlink()
+#include <sys/file.h>  // Required for: flock() [one process saves a file]
+#include <sys/stat.h>  // Required for: lstat() [links and file types at the save's names]
+#include <unistd.h>    // Required for: write(), fsync(), close(), unlink(), readlink(), getpid()
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <cstdio>  // Required for: rename()
+#include <cstdio>  // Required for: rename(), renameat2()
 #include <cstring>
 #include <string_view>
 
@@ -18,23 +22,12 @@ namespace engine {
 
 namespace {
 
-bool isKeyChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '.' || c == '-';
-}
-
-bool isValidKey(std::string_view key) {
-  if (key.empty()) return false;
-  for (char c : key) {
-    if (!isKeyChar(c)) return false;
-  }
-  return true;
-}
+constexpr const char* kNotSaved = "progress will not be saved this run";
 
 enum class ValueError { kNone, kNotInteger, kOutOfRange };
 
-// Strict decimal: an optional '-' and at least one digit, nothing else (no blanks, no '+'), so
-// every file we accept is one we could have written ourselves.
+// Strict decimal: an optional '-' and at least one digit, nothing else (no '+', no blanks
+// inside), so every value we accept is one we could have written ourselves.
 ValueError parseValue(std::string_view text, int* out) {
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
@@ -67,28 +60,28 @@ bool parseFile(std::string_view text, std::map<std::string, int>* values, std::s
     *reason = tooLarge();
     return false;
   }
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  int line_no = 0;
-  while (!text.empty()) {
-    ++line_no;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    const std::string where = "line " + std::to_string(line_no);
-    const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) {
-      *reason = where + (line.empty() ? " is empty" : " has no '='");
-      return false;
-    }
-    const std::string_view key = line.substr(0, eq);
-    if (!isValidKey(key)) {
-      *reason = where + " has a bad key (letters, digits, '_', '.', '-' expected)";
-      return false;
+  KeyValueReader reader(text, /*comments=*/false);
+  KeyValueLine line;
+  while (reader.next(&line)) {
+    const std::string where = "line " + std::to_string(line.number);
+    switch (line.kind) {
+      case LineKind::kBlank:
+      case LineKind::kComment:
+        continue;
+      case LineKind::kNoEquals:
+        *reason = where + " has no '='";
+        return false;
+      case LineKind::kBadKey:
+        *reason = where + " has a bad key (letters, digits, '_', '.', '-' expected)";
+        return false;
+      case LineKind::kNulByte:
+        *reason = where + " holds a NUL byte";
+        return false;
+      case LineKind::kSetting:
+        break;
     }
     int value = 0;
-    switch (parseValue(line.substr(eq + 1), &value)) {
+    switch (parseValue(line.value, &value)) {
       case ValueError::kNone:
         break;
       case ValueError::kNotInteger:
@@ -98,13 +91,15 @@ bool parseFile(std::string_view text, std::map<std::string, int>* values, std::s
         *reason = where + ": the value is outside the 32-bit range";
         return false;
     }
-    (*values)[std::string(key)] = value;  // a repeated key: the last one wins
+    (*values)[std::string(line.key)] = value;  // a repeated key: the last one wins
   }
   return true;
 }
 
 // `err` is taken by the caller right after the failed call, before any string work can touch it.
 std::string failure(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -113,28 +108,123 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+enum class Resolved { kFile, kDangling, kFailed };
+
+// Follows the links that stand at `path` itself (folders on the way may be links: a rename
+// in them works as well) to the name a flush must replace.
+Resolved followLinks(const std::string& path, std::string* target, std::string* reason) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      const int err = errno;
+      *target = at;
+      if ((err == ENOENT || err == ENOTDIR) && hops > 0) return Resolved::kDangling;
+      if (err == ENOENT || err == ENOTDIR) return Resolved::kFile;  // nothing there yet
+      *reason = failure("lstat failed", err);
+      return Resolved::kFailed;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      *target = at;
+      return Resolved::kFile;
+    }
+    char buf[4096];
+    const ssize_t n = ::readlink(at.c_str(), buf, sizeof buf);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) {
+      const int err = n < 0 ? errno : ENAMETOOLONG;
+      *reason = failure("readlink failed", err);
+      return Resolved::kFailed;
+    }
+    const std::string link(buf, static_cast<std::size_t>(n));
+    at = link.front() == '/' ? link : folderOf(at) + "/" + link;
+  }
+  *reason = failure("following its links", ELOOP);
+  return Resolved::kFailed;
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    done += static_cast<std::size_t>(n);
+    data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
-// Writes `data` to `path` crash-safely. On failure returns false with the reason.
-bool replaceFile(const std::string& path, const std::string& data, std::string* reason) {
-  const std::string tmp = path + ".tmp";
-  // O_TRUNC: a temporary file left by a crash in an earlier flush is simply overwritten.
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    const int err = errno;
-    *reason = failure("cannot create \"" + tmp + "\"", err);
+constexpr const char* kTempMark = ".tmp-";
+constexpr std::size_t kTempSuffix = 6;
+
+bool isTempSuffixChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A name no other flush uses at the same moment: the process id, a counter and the clock
+// stirred into six letters and digits.
+std::string tempName(const std::string& target) {
+  static std::uint64_t counter = 0;
+  std::uint64_t x =
+      static_cast<std::uint64_t>(::getpid()) * std::uint64_t{0x9E3779B97F4A7C15} ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (++counter << 32);
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = target + kTempMark;
+  for (std::size_t i = 0; i < kTempSuffix; ++i) {
+    x ^= x >> 31;
+    x *= std::uint64_t{0xBF58476D1CE4E5B9};
+    x ^= x >> 29;
+    name += kChars[x % (sizeof kChars - 1)];
+  }
+  return name;
+}
+
+// Removes the temporary files that killed flushes left beside `target`. Only the lock holder
+// calls this, so no other flush is using one. unlink() removes a planted link, not its target.
+void removeStaleTemps(const std::string& target) {
+  const std::string folder = folderOf(target);
+  const std::string prefix = nameOf(target) + kTempMark;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() != prefix.size() + kTempSuffix || name.substr(0, prefix.size()) != prefix) {
+      continue;
+    }
+    bool ours = true;
+    for (const char c : name.substr(prefix.size())) ours = ours && isTempSuffixChar(c);
+    if (ours) ::unlinkat(dir_fd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// Writes `data` to `target` crash-safely. On failure returns false with the reason.
+bool replaceFile(const std::string& target, const std::string& data, std::string* reason) {
+  // The name may have changed hands since open(): never rename over anything but a file.
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *reason = quoted(target) + " is now " + fileKindName(static_cast<unsigned>(st.st_mode)) +
+              ", not a regular file";
     return false;
+  }
+  // O_EXCL with O_CREAT never follows a link, and a unique name leaves nothing to plant.
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    tmp = tempName(target);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+      const int err = errno;
+      *reason = failure("cannot create a temporary file \"" + tmp + "\"", err);
+      return false;
+    }
   }
   bool ok = writeAll(fd, data);
   if (!ok) {
@@ -153,10 +243,10 @@ bool replaceFile(const std::string& path, const std::string& data, std::string* 
     ok = false;
     *reason = failure("cannot close \"" + tmp + "\"", err);
   }
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ok = false;
-    *reason = failure("cannot rename the temporary file over it", err);
+    *reason = failure("cannot rename the temporary file over " + quoted(target), err);
   }
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -164,7 +254,7 @@ bool replaceFile(const std::string& path, const std::string& data, std::string* 
   }
   // The rename itself lives in the folder; until the folder is synced a crash may bring back
   // the old file (whole, but old).
-  const std::string folder = folderOf(path);
+  const std::string folder = folderOf(target);
   const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) {
     const int err = errno;
@@ -180,19 +270,39 @@ bool replaceFile(const std::string& path, const std::string& data, std::string* 
   return ok;
 }
 
-// Moves a corrupt file aside so that the player's data is not overwritten by the next flush.
-void keepAside(const std::string& path, const std::string& reason) {
-  const std::string aside = path + ".corrupt";
-  if (std::rename(path.c_str(), aside.c_str()) == 0) {
-    log("engine: settings file \"%s\" is corrupt (%s); kept aside as \"%s\", using defaults",
-        path.c_str(), reason.c_str(), aside.c_str());
-  } else {
-    const int err = errno;
-    const std::string why = failure("rename failed", err);
-    log("engine: settings file \"%s\" is corrupt (%s); could not keep it aside as \"%s\" (%s), "
-        "using defaults",
-        path.c_str(), reason.c_str(), aside.c_str(), why.c_str());
+// Renames `from` to `to` unless something already has that name.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef __linux__
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
   }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // Without an atomic no-replace rename: a second name made exclusively, then the first goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// The process named in the lock file at `lock_fd`: "process 123 (spindora)", or a plain
+// "another process" when it has not written its id yet.
+std::string lockHolder(int lock_fd) {
+  char buf[32] = {};
+  const ssize_t n = ::pread(lock_fd, buf, sizeof buf - 1, 0);
+  long pid = 0;
+  for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9' && pid < 100000000; ++i) {
+    pid = pid * 10 + (buf[i] - '0');
+  }
+  if (pid <= 0) return "another process";
+  std::string holder = "process " + std::to_string(pid);
+  // Its program's name, where the system tells it.
+  const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
+  std::string text, why;
+  if (readSmallFile(comm, 64, &text, &why) == FileRead::kRead) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty()) holder += " (" + text + ")";
+  }
+  return holder;
 }
 
 }  // namespace
@@ -220,83 +330,157 @@ UserDefault& UserDefault::getInstance() {
 }
 
 void UserDefault::open(const std::string& path) {
+  releaseLock();
   path_ = path;
+  target_.clear();
   values_.clear();
+  may_write_ = true;
   flush_warned_ = false;
   if (!path_.empty()) read();
 }
 
-void UserDefault::read() {
-  // O_NONBLOCK: a FIFO at the path must not hang the game at start-up.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    // No file yet (or no folder yet): nothing stored, which is not worth a warning.
-    if (errno == ENOENT || errno == ENOTDIR) return;
-    const int err = errno;
-    const std::string why = failure("open failed", err);
-    log("engine: settings file \"%s\" cannot be read (%s); using defaults", path_.c_str(),
-        why.c_str());
-    return;
-  }
+UserDefault::Lock UserDefault::takeLock(std::string* detail) {
+  const std::string lock_path = target_ + ".lock";
+  const std::string cannot = "cannot make the lock file " + quoted(lock_path);
+  // Never through a link, and never anything but a regular file: opening a device can act on it.
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (::lstat(lock_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *detail = cannot + ": " + fileKindName(static_cast<unsigned>(st.st_mode)) + " stands there";
+    return Lock::kNone;
+  }
+  const int fd =
+      ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
     const int err = errno;
-    const std::string why = failure("fstat failed", err);
+    *detail = failure(cannot, err);
+    return Lock::kNone;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    log("engine: settings file \"%s\" cannot be read (%s); using defaults", path_.c_str(),
-        why.c_str());
+    *detail = cannot + ": not a regular file";
+    return Lock::kNone;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    if (err == EWOULDBLOCK) {
+      *detail = lockHolder(fd);
+    } else {
+      *detail = failure("cannot lock " + quoted(lock_path), err);
+    }
+    ::close(fd);
+    return err == EWOULDBLOCK ? Lock::kOtherProcess : Lock::kNone;
+  }
+  // Who holds it, for the warning of a later process; the lock works without it.
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) (void)::pwrite(fd, pid.data(), pid.size(), 0);
+  lock_fd_ = fd;
+  removeStaleTemps(target_);
+  return Lock::kHeld;
+}
+
+void UserDefault::releaseLock() {
+  // close() alone, never LOCK_UN: a forked child shares this lock with its parent, and
+  // unlocking would end it for both.
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
+}
+
+bool UserDefault::keepAside(const std::string& reason) {
+  std::string aside = target_ + ".corrupt";
+  int last_err = 0;
+  for (int n = 2; n <= 101; ++n) {
+    if (renameNoReplace(target_, aside)) {
+      log("engine: settings file \"%s\" is corrupt (%s); kept aside as \"%s\", using defaults",
+          path_.c_str(), reason.c_str(), aside.c_str());
+      return true;
+    }
+    last_err = errno;
+    // Any other failure would fail for every name.
+    if (last_err != EEXIST) break;
+    aside = target_ + ".corrupt." + std::to_string(n);
+  }
+  const std::string why = failure("rename failed", last_err);
+  log("engine: settings file \"%s\" is corrupt (%s); could not keep it aside (%s), so it stays "
+      "as it is; using defaults, %s",
+      path_.c_str(), reason.c_str(), why.c_str(), kNotSaved);
+  return false;
+}
+
+void UserDefault::read() {
+  const char* file = path_.c_str();
+  std::string why;
+  switch (followLinks(path_, &target_, &why)) {
+    case Resolved::kFile:
+      break;
+    case Resolved::kDangling:
+      log("engine: settings file \"%s\" is a link to \"%s\", which does not exist; using "
+          "defaults, %s",
+          file, target_.c_str(), kNotSaved);
+      may_write_ = false;
+      return;
+    case Resolved::kFailed:
+      log("engine: settings file \"%s\" cannot be read (%s); using defaults, %s", file, why.c_str(),
+          kNotSaved);
+      may_write_ = false;
+      return;
+  }
+  const std::string via = target_ == path_ ? "" : " (a link to \"" + target_ + "\")";
+
+  // What stands there and whether it can be read, before any lock file is made beside it.
+  std::string text;
+  FileRead result = readSmallFile(target_, kMaxFileBytes, &text, &why);
+  if (result == FileRead::kNotRegular) {
+    log("engine: settings file \"%s\"%s is %s, not a regular file; using defaults, %s", file,
+        via.c_str(), why.c_str(), kNotSaved);
+    may_write_ = false;
     return;
   }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    log("engine: settings file \"%s\" is a folder, not a file; using defaults, settings will not "
-        "be saved",
-        path_.c_str());
-    // The reason every flush will fail is given now; the flushes stay quiet.
-    flush_warned_ = true;
-    return;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    log("engine: settings file \"%s\" is not a regular file; using defaults", path_.c_str());
-    return;
-  }
-  if (st.st_size > kMaxFileBytes) {
-    ::close(fd);
-    keepAside(path_, tooLarge());
+  if (result == FileRead::kFailed) {
+    log("engine: settings file \"%s\"%s cannot be read (%s); using defaults, %s", file, via.c_str(),
+        why.c_str(), kNotSaved);
+    may_write_ = false;
     return;
   }
 
-  // Read at most one byte past the cap: a file that grew after fstat is still refused whole.
-  std::string text;
-  char buf[4096];
-  bool read_failed = false;
-  std::string why;
-  while (static_cast<long>(text.size()) <= kMaxFileBytes) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      read_failed = true;
-      const int err = errno;
-      why = failure("read failed", err);
+  std::string holder;
+  const Lock lock = takeLock(&holder);
+  // Read again under the lock: the holder before us may have saved in between, and a save of
+  // older values would lower the file.
+  if (lock == Lock::kHeld) result = readSmallFile(target_, kMaxFileBytes, &text, &why);
+  if (lock == Lock::kOtherProcess) {
+    log("engine: settings file \"%s\" is in use by %s; using the values it holds, %s", file,
+        holder.c_str(), kNotSaved);
+    may_write_ = false;
+  }
+
+  SettingsText parsed;
+  switch (result) {
+    case FileRead::kMissing:
+      return;  // nothing stored yet, which is not worth a warning
+    case FileRead::kRead:
+      parsed = parseSettingsText(text);
       break;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+    case FileRead::kTooLarge:
+      parsed.error = tooLarge();
+      break;
+    case FileRead::kNotRegular:
+    case FileRead::kFailed:
+      log("engine: settings file \"%s\"%s cannot be read (%s); using defaults, %s", file,
+          via.c_str(), why.c_str(), kNotSaved);
+      may_write_ = false;
+      return;
   }
-  ::close(fd);
-  if (read_failed) {
-    log("engine: settings file \"%s\" cannot be read (%s); using defaults", path_.c_str(),
-        why.c_str());
+  if (parsed.ok()) {
+    values_ = std::move(parsed.values);
     return;
   }
-  // A file that grew past the cap after fstat is refused here, by the parse.
-  SettingsText parsed = parseSettingsText(text);
-  if (!parsed.ok()) {
-    keepAside(path_, parsed.error);
+  if (lock == Lock::kOtherProcess) {
+    // The file is the other process's to keep aside.
+    log("engine: settings file \"%s\" is corrupt (%s); using defaults", file, parsed.error.c_str());
     return;
   }
-  values_ = std::move(parsed.values);
+  if (!keepAside(parsed.error)) may_write_ = false;
 }
 
 int UserDefault::getIntegerForKey(const char* key, int default_value) const {
@@ -307,7 +491,7 @@ int UserDefault::getIntegerForKey(const char* key, int default_value) const {
 
 void UserDefault::setIntegerForKey(const char* key, int value) {
   // A key the format cannot hold would make the next read call the whole file corrupt.
-  if (key == nullptr || !isValidKey(key)) {
+  if (key == nullptr || !isSettingsKey(key)) {
     log("engine: setIntegerForKey: refused the key \"%s\" (letters, digits, '_', '.', '-' "
         "expected)",
         key == nullptr ? "(null)" : key);
@@ -318,12 +502,28 @@ void UserDefault::setIntegerForKey(const char* key, int value) {
 
 bool UserDefault::flush() {
   if (path_.empty()) return true;
-  const std::string data = formatSettingsText(values_);
+  if (!may_write_) return false;  // open() said why, once
   std::string reason;
-  if (!replaceFile(path_, data, &reason)) {
+  bool ok = true;
+  if (lock_fd_ < 0) {
+    // No lock file could be made at open() (its folder may not have existed): try again.
+    switch (takeLock(&reason)) {
+      case Lock::kHeld:
+        break;
+      case Lock::kOtherProcess:
+        reason = "it is in use by " + reason;
+        ok = false;
+        break;
+      case Lock::kNone:
+        ok = false;
+        break;
+    }
+  }
+  if (ok) ok = replaceFile(target_, formatSettingsText(values_), &reason);
+  if (!ok) {
     if (!flush_warned_) {
-      log("engine: cannot save settings file \"%s\" (%s); the values stay in memory",
-          path_.c_str(), reason.c_str());
+      log("engine: cannot save settings file \"%s\" (%s); the values stay in memory", path_.c_str(),
+          reason.c_str());
       flush_warned_ = true;
     }
     return false;
@@ -333,8 +533,11 @@ bool UserDefault::flush() {
 }
 
 void UserDefault::reset() {
+  releaseLock();
   path_.clear();
+  target_.clear();
   values_.clear();
+  may_write_ = true;
   flush_warned_ = false;
 }
 

@@ -1,6 +1,6 @@
-// The app's settings file: what engine::AppConfig reads and what it warns about, and which
-// identifiers load_app_settings puts in force (a store host that could change a link's host or
-// path, and empty identifiers, keep their defaults).
+// The app's settings file: what engine::AppConfig reads and what it warns about (a hostile file
+// included), and which identifiers load_app_settings puts in force (a store host that could
+// change a link's host or path, and empty identifiers, keep their defaults).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,6 +21,9 @@ class AppSettingsTest : public AppTest {
   std::string get(const std::string& key) {
     return engine::AppConfig::getInstance().getString(key, "<default>");
   }
+  static void load(const std::string& path) {
+    engine::AppConfig::getInstance().load(path, app_setting_keys());
+  }
 };
 
 TEST_F(AppSettingsTest, ReadsKeyValueLinesAndWarnsOncePerBadLineNamingFileAndLine) {
@@ -36,7 +39,7 @@ TEST_F(AppSettingsTest, ReadsKeyValueLinesAndWarnsOncePerBadLineNamingFileAndLin
       "package_id=a=b\n"                     // 8: the value holds '='
       "package_id=com.example.last\n"        // 9: the last one counts
       "banner_unit_id=");                    // 10: empty value, last line without newline
-  engine::AppConfig::getInstance().load(path);
+  load(path);
 
   EXPECT_EQ(get("store_host"), "store.example.org");
   EXPECT_EQ(get("developer_name"), "Spindora Games Ltd");
@@ -55,19 +58,67 @@ TEST_F(AppSettingsTest, ReadsKeyValueLinesAndWarnsOncePerBadLineNamingFileAndLin
 }
 
 TEST_F(AppSettingsTest, AMissingFileGivesNoValuesSilentlyAndAnUnreadableOneWarns) {
-  engine::AppConfig::getInstance().load(write("package_id=one\n"));
+  load(write("package_id=one\n"));
   ASSERT_EQ(get("package_id"), "one");
 
-  engine::AppConfig::getInstance().load((dir() / "absent.conf").string());
+  load((dir() / "absent.conf").string());
   EXPECT_EQ(get("package_id"), "<default>") << "a load replaces what an earlier one read";
   EXPECT_TRUE(world.logLines().empty());
 
-  engine::AppConfig::getInstance().load(dir().string());  // a folder, not a file
+  load(dir().string());  // a folder, not a file
   EXPECT_EQ(world.logLines().size(), 1u);
 
-  engine::AppConfig::getInstance().load(write("package_id=two\n"));
+  load(write("package_id=two\n"));
   engine::AppConfig::getInstance().reset();
   EXPECT_EQ(get("package_id"), "<default>");
+}
+
+// A hostile file costs a handful of short warning lines at most, and what it holds beyond the
+// good lines gets in nowhere.
+TEST_F(AppSettingsTest, AHostileFileGetsAHandfulOfShortWarnings) {
+  const AppIdentifiers defaults;
+  std::string junk;
+  for (int i = 0; i < 5000; ++i) junk += "junk line\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::vector<std::string>> lines;  // the parts each warning line holds, in order
+    std::string store_host, package_id, developer_name;
+  };
+  const Case cases[] = {
+      {"a file above the size limit", "package_id=org.big\nstore_host=" + std::string(70000, 'x'),
+       {{"larger than 65536 bytes", "using the defaults"}}, defaults.store_host,
+       defaults.package_id, defaults.developer_name},
+      {"thousands of bad lines", junk + "package_id=org.kept\n",
+       {{"line 1 has no '='"}, {"line 2 "}, {"line 3 "}, {"line 4 "}, {"line 5 has no '='"},
+        {"4995 more bad lines"}},
+       defaults.store_host, "org.kept", defaults.developer_name},
+      {"a NUL byte", std::string("package_id=org.a") + '\0' + "evil\ndeveloper_name=Kept\n",
+       {{"line 1 has a NUL byte"}}, defaults.store_host, defaults.package_id, "Kept"},
+      {"unknown keys", "colour=red\nstore_host=ok.example\ncolour=blue\n storehost = typo\n",
+       {{"line 1 has the unknown key \"colour\""}, {"line 4 has the unknown key \"storehost\""}},
+       "ok.example", defaults.package_id, defaults.developer_name},
+      {"a long refused value", "store_host=" + std::string(60000, 'h') + "/\n",
+       {{"store_host \"hhhh", "...\" (60001 bytes) refused", "keeping \"" + defaults.store_host}},
+       defaults.store_host, defaults.package_id, defaults.developer_name},
+  };
+  for (const Case& c : cases) {
+    world.clearLog();
+    const std::string path = write(c.text);
+    load_app_settings(path);
+    const std::vector<std::string>& log = world.logLines();
+    ASSERT_EQ(log.size(), c.lines.size()) << c.name;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      for (const std::string& part : c.lines[i]) {
+        EXPECT_NE(log[i].find(part), std::string::npos) << c.name << ": no " << part << " in "
+                                                        << log[i].substr(0, 300);
+      }
+      EXPECT_LE(log[i].size(), path.size() + 160) << c.name << ": " << log[i].substr(0, 300);
+    }
+    EXPECT_EQ(app_identifiers().store_host, c.store_host) << c.name;
+    EXPECT_EQ(app_identifiers().package_id, c.package_id) << c.name;
+    EXPECT_EQ(app_identifiers().developer_name, c.developer_name) << c.name;
+  }
 }
 
 TEST_F(AppSettingsTest, EveryIdentifierComesFromTheFileAndMissingOnesKeepTheirDefaults) {

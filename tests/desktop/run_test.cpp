@@ -1,10 +1,24 @@
 // End-to-end runs of the real spindora executable: what a user sees on stdout and stderr, the
-// exit status, and the settings file a headless run leaves behind.
+// exit status, and the settings file a headless run leaves behind, whatever stands at its name.
+#include <fcntl.h>  // Required for: open() [the unprivileged run's output]
+#include <grp.h>    // Required for: setgroups() [a run that gives up root]
 #include <gtest/gtest.h>
-#include <unistd.h>  // Required for: getpid(), geteuid()
+#include <pwd.h>            // Required for: getpwnam("nobody")
+#include <signal.h>         // Required for: kill() [the first of two games]
+#include <sys/stat.h>       // Required for: mkfifo(), mknod(), lstat()
+#include <sys/sysmacros.h>  // Required for: makedev()
+#include <sys/wait.h>       // Required for: waitpid()
+#include <unistd.h>         // Required for: getpid(), geteuid(), fork(), execv(), pipe()
+#ifdef __linux__
+#include <sys/prctl.h>  // Required for: prctl(PR_SET_PDEATHSIG) [no game outlives a crashed test]
+#endif
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>  // Required for: setenv()
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,17 +175,240 @@ TEST_F(SpindoraRun, RefusalsAtStart) {
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
-// Permissions do not bind root, so this case runs only for other users.
-TEST_F(SpindoraRun, UnreadableSettingsFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  { std::ofstream(settings()) << "HighScore=3\n"; }
-  fs::permissions(settings(), fs::perms::none);
-  const Outcome r = play({"--seconds", "1"});
-  fs::permissions(settings(), fs::perms::owner_all);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("spindora: --settings: \"" + settings() + "\" cannot be read: ", 0), 0u)
-      << r.err;
-  EXPECT_EQ(r.out, "");
+// --- the save file survives what stands at its names -------------------------------------------
+
+// Four shots at 1, 2, 3 and 4 s win level 1.
+const Args kWinLevelOne = {"--seconds", "6", "--tap", "1", "--tap", "2",
+                           "--tap", "3", "--tap", "4"};
+
+// What stands at `path`: its type, where a link leads, or a file's text.
+std::string describe(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  if (S_ISLNK(st.st_mode)) return "a link to " + fs::read_symlink(path).string();
+  if (S_ISREG(st.st_mode)) return "the file \"" + read_file(path) + "\"";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  return "something else";
+}
+
+// Each row puts something at the --settings path or beside it, wins level 1 (which flushes
+// "HighScore" 2), and says what stands there afterwards and what the run logged about it.
+TEST_F(SpindoraRun, AWinLeavesWhatStandsAtTheSettingsPathAlone) {
+  struct Row {
+    const char* name;
+    std::function<bool(const fs::path& dir, const std::string& path)> setup;
+    std::vector<std::pair<std::string, std::string>> after;  // name in the folder, describe()
+    std::vector<std::string> logged;  // parts of one log line (empty: no settings warning)
+  };
+  const Row rows[] = {
+      {"a FIFO",
+       [](const fs::path&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+       {{"settings.txt", "a FIFO"}},
+       {"is a FIFO, not a regular file", "will not be saved"}},
+      {"a link to a FIFO",
+       [](const fs::path& d, const std::string& p) {
+         fs::create_symlink("pipe", p);
+         return ::mkfifo((d / "pipe").c_str(), 0644) == 0;
+       },
+       {{"settings.txt", "a link to pipe"}, {"pipe", "a FIFO"}},
+       {"is a FIFO, not a regular file", "will not be saved"}},
+      {"a device node",
+       [](const fs::path&, const std::string& p) {
+         return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+       },
+       {{"settings.txt", "a character device"}},
+       {"is a character device, not a regular file", "will not be saved"}},
+      {"a link to a regular file",
+       [](const fs::path& d, const std::string& p) {
+         std::ofstream(d / "save.txt") << "HighScore=1\n";
+         fs::create_symlink("save.txt", p);
+         return true;
+       },
+       {{"settings.txt", "a link to save.txt"}, {"save.txt", "the file \"HighScore=2\n\""}},
+       {}},
+      {"a second corrupt file",
+       [](const fs::path&, const std::string& p) {
+         std::ofstream(p) << "HighScore=120\njunk\n";
+         std::ofstream(p + ".corrupt") << "HighScore=150\nold junk\n";
+         return true;
+       },
+       {{"settings.txt", "the file \"HighScore=2\n\""},
+        {"settings.txt.corrupt", "the file \"HighScore=150\nold junk\n\""},
+        {"settings.txt.corrupt.2", "the file \"HighScore=120\njunk\n\""}},
+       {"is corrupt", "kept aside as", "settings.txt.corrupt.2"}},
+      {"a hand-edited file",
+       [](const fs::path&, const std::string& p) {
+         std::ofstream(p) << "\nHighScore = 50 \n\n";
+         return true;
+       },
+       {{"settings.txt", "the file \"HighScore=50\n\""}},
+       {}},
+  };
+  for (const Row& row : rows) {
+    const fs::path dir = dir_ / "case";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "settings.txt").string();
+    if (!row.setup(dir, path)) {
+      std::printf("skipped \"%s\": cannot be set up here\n", row.name);
+      continue;
+    }
+    Args args = {"--headless", "--level", "1", "--settings", path};
+    args.insert(args.end(), kWinLevelOne.begin(), kWinLevelOne.end());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << row.name << "\n" << r.err;
+    EXPECT_NE(find_line(r, {R"("event":"scene","scene":"Gameplay","transition":"jumpzoom")"}), "")
+        << row.name << ": level 1 was not won";
+    const std::string warning = find_line(r, {"engine: settings file"});
+    if (row.logged.empty()) {
+      EXPECT_EQ(warning, "") << row.name;
+    } else {
+      EXPECT_NE(find_line(r, row.logged), "") << row.name << ": " << warning;
+    }
+    for (const auto& [name, what] : row.after) {
+      EXPECT_EQ(describe(dir / name), what) << row.name << ": " << name;
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      const bool listed = std::any_of(row.after.begin(), row.after.end(),
+                                      [&](const auto& a) { return a.first == name; });
+      const bool lock_file = name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0;
+      EXPECT_TRUE(listed || lock_file) << row.name << ": left " << name;
+    }
+  }
+}
+
+// Two games on one settings file: the first holds it (stalled on output nobody reads, so it
+// runs on), the second wins level 1, says which process holds the file, and saves nothing.
+TEST_F(SpindoraRun, ASecondGameOnTheSameSettingsFileSavesNothing) {
+  { std::ofstream(settings()) << "HighScore=1\n"; }
+  Args first = {"--headless", "--level", "100", "--seconds", "300", "--settings", settings()};
+  for (int t = 1; t <= 200; ++t) {  // some 2 KB a dump: far more than a pipe holds
+    first.push_back("--dump-at");
+    first.push_back(std::to_string(t));
+  }
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+#ifdef __linux__
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<std::string> storage = {SPINDORA_EXE};
+    storage.insert(storage.end(), first.begin(), first.end());
+    std::vector<char*> argv;
+    for (auto& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(SPINDORA_EXE, argv.data());
+    ::_exit(122);
+  }
+  ::close(fds[1]);
+  // The holder writes its id into the lock file once it holds the lock.
+  const std::string id = std::to_string(holder) + "\n";
+  for (int i = 0; i < 1000 && read_file(settings() + ".lock") != id; ++i) ::usleep(10000);
+  ASSERT_EQ(read_file(settings() + ".lock"), id) << "the first game did not lock the file";
+
+  const Outcome second = play(kWinLevelOne);
+  ::kill(holder, SIGKILL);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the first game ended before the second one ran";
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(find_line(second, {R"("event":"scene","scene":"Gameplay","transition":"jumpzoom")"}),
+            "")
+      << "level 1 was not won";
+  EXPECT_NE(find_line(second, {"is in use by process " + std::to_string(holder) + " (spindora)",
+                               "will not be saved"}),
+            "")
+      << second.out;
+  EXPECT_EQ(read_file(settings()), "HighScore=1\n");
+}
+
+// Runs `exe` with `args` as the user "nobody" when the test runs as root (as itself otherwise),
+// with XDG_DATA_HOME set to `data_home`: there the player's own settings file lives.
+Outcome runUnprivileged(const std::string& exe, const Args& args, const fs::path& folder,
+                        const fs::path& data_home) {
+  const std::string out = (folder / "stdout").string(), err = (folder / "stderr").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The output files are opened before giving up root, so they need no open folder.
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(120);
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (nobody == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+          ::setuid(nobody->pw_uid) != 0) {
+        ::_exit(121);
+      }
+    }
+    std::vector<std::string> storage = {exe};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(122);
+  }
+  Outcome r;
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    r.status = WEXITSTATUS(status);
+  r.out = read_file(out);
+  r.err = read_file(err);
+  return r;
+}
+
+// The player's own file and a --settings file that the player cannot read, in a folder where
+// the player could replace them: the first plays on in memory, the second is refused; neither
+// is written. Under root the runs drop to "nobody", for whom permissions hold.
+TEST_F(SpindoraRun, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+  // A copy of the game that any user can run, wherever the build lies.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin / "assets");
+  fs::copy_file(SPINDORA_EXE, bin / "spindora");
+  fs::copy(fs::path(SPINDORA_EXE).parent_path() / "assets", bin / "assets");
+  const fs::path data = dir_ / "data", own = data / "Spindora" / "Spindora";
+  fs::create_directories(own);
+  for (const fs::path& p : {dir_, bin, bin / "assets", data, data / "Spindora", own}) {
+    fs::permissions(p, fs::perms::all);  // anyone may rename in them, and reach below
+  }
+  const std::string file = (own / "settings.txt").string();
+  { std::ofstream(file) << "HighScore=40\n"; }
+  fs::permissions(file, fs::perms::none);
+  const std::string exe = (bin / "spindora").string();
+
+  Args args = {"--headless", "--level", "1"};
+  args.insert(args.end(), kWinLevelOne.begin(), kWinLevelOne.end());
+  const Outcome own_run = runUnprivileged(exe, args, dir_, data);
+  EXPECT_EQ(own_run.status, 0) << own_run.err << " (120-122: the child could not start it)";
+  EXPECT_NE(find_line(own_run, {R"("event":"scene","scene":"Gameplay","transition":"jumpzoom")"}),
+            "")
+      << "level 1 was not won\n"
+      << own_run.out;
+  EXPECT_NE(find_line(own_run, {file, "cannot be read", "Permission denied", "will not be saved"}),
+            "")
+      << own_run.out;
+
+  const Outcome given =
+      runUnprivileged(exe, {"--headless", "--seconds", "1", "--settings", file}, dir_, data);
+  EXPECT_EQ(given.status, 2);
+  EXPECT_EQ(given.err.rfind("spindora: --settings: \"" + file + "\" cannot be read: ", 0), 0u)
+      << given.err;
+  EXPECT_EQ(given.out, "");
+
+  fs::permissions(file, fs::perms::owner_all);
+  EXPECT_EQ(read_file(file), "HighScore=40\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(own)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.txt"});
 }
 
 // Output that cannot be written is a failed run, not a quiet success: one line on stderr and

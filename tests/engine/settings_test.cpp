@@ -1,12 +1,19 @@
 // Tests for the stored settings: crash safety under SIGKILL at random moments, the table of bad
-// files and what each reads as, the round trip, and flushes into a folder that cannot be written.
-// Every test works in its own temporary folder and captures the debug log.
+// files and what each reads as, the table of hostile things at the save's names, files an
+// unprivileged player cannot read or move, two processes on one file, the round trip, and
+// flushes into a folder that cannot be written. Every test works in its own temporary folder
+// and captures the debug log.
 #include "engine/settings/settings.h"
 
 #include <fcntl.h>
+#include <grp.h>  // Required for: setgroups() [a child that gives up root]
 #include <gtest/gtest.h>
+#include <pwd.h>  // Required for: getpwnam("nobody")
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>  // Required for: makedev() [a device node for the hostile table]
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -18,6 +25,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <iterator>
 #include <random>
 #include <string>
@@ -75,6 +84,16 @@ class SettingsTest : public ::testing::Test {
 
   static UserDefault& store() { return UserDefault::getInstance(); }
   std::string file(const std::string& name = "settings.txt") const { return (dir_ / name).string(); }
+
+  // The flush's temporary files in the test's folder.
+  std::vector<std::string> tempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("settings.txt.tmp", 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
 
   fs::path dir_;
   std::vector<std::string> logs_;
@@ -166,7 +185,10 @@ TEST_F(SettingsTest, SigkillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     // A kill between flush() returning and the report may leave one value more than reported.
     ASSERT_GE(now, done) << where() << ": the file lost a value reported flushed";
     ASSERT_LE(now, done + 1) << where() << ": the file holds a value never flushed";
+    // The re-open took the lock, so it removed what the killed flush left behind.
+    ASSERT_EQ(tempFiles(), std::vector<std::string>{}) << where();
     stored = now;
+    store().reset();  // the next child takes the lock itself
   }
 }
 
@@ -197,7 +219,7 @@ const FileRow kFileRows[] = {
     {"BinaryJunk", bytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe"), 1, false, kDefaults,
      true, true, "line 1 has no '='"},
     {"EmbeddedNul", bytesOf("Level=3\nHighScore=4\0" "2\n"), 1, false, kDefaults, true,
-     true, "line 2: the value is not a decimal integer"},
+     true, "line 2 holds a NUL byte"},
     {"ByteOrderMark", "\xEF\xBB\xBFHighScore=42\nLevel=3\n", 1, false,
      {{"HighScore", 42}, {"Level", 3}}, false, false, ""},
     {"ByteOrderMarkNotAtStart", "Level=3\n\xEF\xBB\xBFHighScore=42\n", 1, false, kDefaults, true,
@@ -218,10 +240,18 @@ const FileRow kFileRows[] = {
      "line 2: the value is not a decimal integer"},
     {"NoValue", "Level=3\nHighScore=\n", 1, false, kDefaults, true, true,
      "line 2: the value is not a decimal integer"},
-    {"BlankBeforeValue", "HighScore= 42\n", 1, false, kDefaults, true, true,
+    // Hand edits: blank lines and blanks around the key, the '=' and the value are fine.
+    {"BlanksAroundKeyEqualsAndValue", "HighScore = 42\n\tLevel\t=3 \r\n", 1, false,
+     {{"HighScore", 42}, {"Level", 3}}, false, false, ""},
+    {"BlankLinesAnywhere", "\n  \nHighScore=42\n\t\r\n\nLevel=3\n\n", 1, false,
+     {{"HighScore", 42}, {"Level", 3}}, false, false, ""},
+    {"BlankInsideValue", "HighScore=4 2\n", 1, false, kDefaults, true, true,
      "line 1: the value is not a decimal integer"},
+    {"BlankInsideKey", "High Score=42\n", 1, false, kDefaults, true, true,
+     "line 1 has a bad key"},
+    {"CommentLine", "# mine\nHighScore=42\n", 1, false, kDefaults, true, true,
+     "line 1 has no '='"},
     {"NoKey", "=42\n", 1, false, kDefaults, true, true, "line 1 has a bad key"},
-    {"BlankLine", "Level=3\n\nHighScore=42\n", 1, false, kDefaults, true, true, "line 2 is empty"},
     {"HugeNumber", "Level=3\nHighScore=99999999999999999999\n", 1, false, kDefaults, true, true,
      "line 2: the value is outside the 32-bit range"},
     {"JustAboveInt32", "HighScore=2147483648\n", 1, false, kDefaults, true, true,
@@ -302,19 +332,375 @@ TEST_F(SettingsTest, FolderWhereTheFileShouldBeFailsEveryFlushAfterOneWarning) {
   EXPECT_EQ(logs_.size(), 1u) << "the open warning only, got:" << joined(logs_);
   EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), 9);
   EXPECT_TRUE(fs::is_directory(path));
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(tempFiles(), std::vector<std::string>{});
 }
 
-TEST_F(SettingsTest, UnreadableFileWarnsAndReadsAsDefaults) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+// --- hostile paths -------------------------------------------------------------------------------
+
+// What stands at a name: its type, and where a link leads.
+std::string describe(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  if (S_ISLNK(st.st_mode)) return "a link to " + fs::read_symlink(path).string();
+  if (S_ISREG(st.st_mode)) return "the file \"" + readBytes(path) + "\"";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  return "something else";
+}
+
+// Binds a Unix socket at `path` (closed again at once: the node stays).
+bool makeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+struct HostileRow {
+  const char* name;
+  // Puts the hostile things in place (folder, settings path); false: not possible here.
+  std::function<bool(const fs::path&, const std::string&)> setup;
+  bool saved;                        // the flush of HighScore=7 succeeds
+  std::vector<const char*> warning;  // parts of the one warning line at open (empty: none)
+  // What each name in the folder holds afterwards (describe()); a name not listed is absent.
+  std::vector<std::pair<const char*, std::string>> after;
+};
+
+void PrintTo(const HostileRow& row, std::ostream* os) { *os << row.name; }
+
+const char* const kNotSaved = "progress will not be saved this run";
+const std::string kSaved = "the file \"HighScore=7\n\"";
+const std::string kVictim = "the file \"victim\n\"";
+
+bool plantVictim(const fs::path& dir) {
+  std::ofstream(dir / "victim") << "victim\n";
+  return true;
+}
+
+const HostileRow kHostileRows[] = {
+    {"CharacterDevice",
+     [](const fs::path&, const std::string& path) {
+       return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;  // what /dev/null is
+     },
+     false, {"is a character device, not a regular file", kNotSaved},
+     {{"settings.txt", "a character device"}}},
+    {"Fifo",
+     [](const fs::path&, const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; },
+     false, {"is a FIFO, not a regular file", kNotSaved}, {{"settings.txt", "a FIFO"}}},
+    {"Socket", [](const fs::path&, const std::string& path) { return makeSocket(path); }, false,
+     {"is a socket, not a regular file", kNotSaved}, {{"settings.txt", "a socket"}}},
+    {"LinkToFifo",
+     [](const fs::path& dir, const std::string& path) {
+       fs::create_symlink("pipe", path);
+       return ::mkfifo((dir / "pipe").c_str(), 0644) == 0;
+     },
+     false, {"(a link to", "is a FIFO, not a regular file", kNotSaved},
+     {{"settings.txt", "a link to pipe"}, {"pipe", "a FIFO"}}},
+    {"DanglingLink",
+     [](const fs::path&, const std::string& path) {
+       fs::create_symlink("gone/save.txt", path);
+       return true;
+     },
+     false, {"is a link to", "which does not exist", kNotSaved},
+     {{"settings.txt", "a link to gone/save.txt"}}},
+    // Saved through: the link stays, the file it leads to is replaced in its own folder.
+    {"LinkToRegularFile",
+     [](const fs::path& dir, const std::string& path) {
+       fs::create_directory(dir / "real");
+       std::ofstream(dir / "real" / "save.txt") << "HighScore=3\n";
+       fs::create_symlink("real/save.txt", path);
+       return true;
+     },
+     true, {}, {{"settings.txt", "a link to real/save.txt"}, {"real", "a folder"}}},
+    // The name the flush once used for its temporary file: never followed.
+    {"LinkPlantedAtOldTemporaryName",
+     [](const fs::path& dir, const std::string& path) {
+       fs::create_symlink("victim", path + ".tmp");
+       return plantVictim(dir);
+     },
+     true, {},
+     {{"settings.txt", kSaved},
+      {"settings.txt.lock", "a lock"},
+      {"settings.txt.tmp", "a link to victim"},
+      {"victim", kVictim}}},
+    // Temporary files of killed runs, one of them a planted link: removed, never followed.
+    {"StaleTemporaryFiles",
+     [](const fs::path& dir, const std::string& path) {
+       std::ofstream(path + ".tmp-AbC123") << "HighScore=1";
+       fs::create_symlink("victim", path + ".tmp-zzzzzz");
+       return plantVictim(dir);
+     },
+     true, {}, {{"settings.txt", kSaved}, {"settings.txt.lock", "a lock"}, {"victim", kVictim}}},
+    {"LinkPlantedAtLockName",
+     [](const fs::path& dir, const std::string& path) {
+       fs::create_symlink("victim", path + ".lock");
+       return plantVictim(dir);
+     },
+     false, {}, {{"settings.txt.lock", "a link to victim"}, {"victim", kVictim}}},
+    // Keeping aside replaces nothing: not an earlier kept-aside file, a folder or a link.
+    {"SecondCorruptFile",
+     [](const fs::path&, const std::string& path) {
+       std::ofstream(path) << "HighScore=5\nnew junk\n";
+       std::ofstream(path + ".corrupt") << "HighScore=120\nold junk\n";
+       return true;
+     },
+     true, {"is corrupt (line 2 has no '=')", "kept aside as", ".corrupt.2\""},
+     {{"settings.txt", kSaved}, {"settings.txt.lock", "a lock"},
+      {"settings.txt.corrupt", "the file \"HighScore=120\nold junk\n\""},
+      {"settings.txt.corrupt.2", "the file \"HighScore=5\nnew junk\n\""}}},
+    {"FolderAndLinkAtKeptAsideNames",
+     [](const fs::path& dir, const std::string& path) {
+       std::ofstream(path) << "HighScore=5\nnew junk\n";
+       fs::create_directory(path + ".corrupt");
+       fs::create_symlink("victim", path + ".corrupt.2");
+       return plantVictim(dir);
+     },
+     true, {"kept aside as", ".corrupt.3\""},
+     {{"settings.txt", kSaved},
+      {"settings.txt.lock", "a lock"},
+      {"settings.txt.corrupt", "a folder"},
+      {"settings.txt.corrupt.2", "a link to victim"},
+      {"settings.txt.corrupt.3", "the file \"HighScore=5\nnew junk\n\""}, {"victim", kVictim}}},
+};
+
+class SettingsHostilePaths : public SettingsTest,
+                             public ::testing::WithParamInterface<HostileRow> {};
+
+TEST_P(SettingsHostilePaths, FlushLeavesTheRowsThingsAlone) {
+  const HostileRow& row = GetParam();
   const std::string path = file();
-  writeBytes(path, "HighScore=42\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  if (!row.setup(dir_, path)) GTEST_SKIP() << row.name << ": cannot be set up here";
+
+  store().open(path);  // a FIFO must not hang this
+  if (row.warning.empty()) {
+    EXPECT_TRUE(logs_.empty()) << row.name << ":" << joined(logs_);
+  } else {
+    ASSERT_EQ(logs_.size(), 1u) << row.name << ":" << joined(logs_);
+    EXPECT_NE(logs_[0].find("\"" + path + "\""), std::string::npos) << logs_[0];
+    for (const char* part : row.warning) {
+      EXPECT_NE(logs_[0].find(part), std::string::npos) << row.name << ": no \"" << part
+                                                        << "\" in: " << logs_[0];
+    }
+  }
+  logs_.clear();
+  store().setIntegerForKey("HighScore", 7);
+  EXPECT_EQ(store().flush(), row.saved) << row.name;
+  EXPECT_EQ(store().flush(), row.saved) << row.name;
+  EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), 7) << row.name << ": values stay";
+  EXPECT_LE(logs_.size(), row.saved ? 0u : 1u) << row.name << ":" << joined(logs_);
+
+  std::map<std::string, std::string> want(row.after.begin(), row.after.end());
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    const auto it = want.find(name);
+    if (it == want.end()) {
+      ADD_FAILURE() << row.name << ": unexpected " << name << ": " << describe(entry.path());
+      continue;
+    }
+    // A lock file's content is the holder's process id.
+    if (it->second != "a lock") {
+      EXPECT_EQ(describe(entry.path()), it->second) << row.name << ": " << name;
+    }
+    want.erase(it);
+  }
+  for (const auto& [name, what] : want) ADD_FAILURE() << row.name << ": missing " << name;
+  if (std::string(row.name) == "LinkToRegularFile") {
+    EXPECT_EQ(describe(file("real/save.txt")), kSaved);
+    EXPECT_TRUE(fs::exists(file("real/save.txt.lock"))) << "the lock stands beside the target";
+    store().open(path);
+    EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), 7);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, SettingsHostilePaths, ::testing::ValuesIn(kHostileRows),
+                         [](const ::testing::TestParamInfo<HostileRow>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// --- what an unprivileged player cannot read or move --------------------------------------------
+
+// Runs `body` in a forked child that, when the test runs as root, first becomes "nobody" (for
+// whom permissions hold); the child works in `dir` by relative names, so the folders above it
+// need not be open to that user. Returns the child's complaint, "" when it had none.
+std::string runUnprivileged(const fs::path& dir, const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::string("pipe: ") + std::strerror(errno);
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::string("fork: ") + std::strerror(errno);
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string complaint;
+    if (::chdir(dir.c_str()) != 0) complaint = "chdir failed";
+    if (complaint.empty() && ::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (nobody == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+          ::setuid(nobody->pw_uid) != 0) {
+        complaint = "cannot become nobody";
+      }
+    }
+    if (complaint.empty()) complaint = body();
+    const bool written =
+        ::write(fds[1], complaint.data(), complaint.size()) ==
+        static_cast<ssize_t>(complaint.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string complaint;
+  readReports(fds[0], &complaint, -1);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    complaint += " (child ended with wait status " + std::to_string(status) + ")";
+  }
+  return complaint;
+}
+
+// Opens "settings.txt", stores 7 and flushes twice; the complaint when the store does not keep
+// the value in memory, saves, or does not give one warning holding every one of `parts`.
+std::string openStoreAndFlush(const std::vector<std::string>& parts) {
+  std::vector<std::string> lines;
+  engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+  UserDefault& s = UserDefault::getInstance();
+  s.reset();
+  s.open("settings.txt");
+  s.setIntegerForKey("HighScore", 7);
+  std::string complaint;
+  if (s.flush() || s.flush()) complaint += "a flush succeeded; ";
+  if (s.getIntegerForKey("HighScore", kAbsent) != 7) complaint += "the value was lost; ";
+  if (lines.size() != 1) {
+    complaint += "expected one warning, got:" + joined(lines);
+  } else {
+    for (const std::string& part : parts) {
+      if (lines[0].find(part) == std::string::npos) {
+        complaint += "no \"" + part + "\" in " + lines[0];
+      }
+    }
+  }
+  return complaint;
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverReplaced) {
+  // The folder lets anyone rename over the file; the file itself lets nobody read it.
+  writeBytes(file(), "HighScore=40\n");
+  ASSERT_EQ(::chmod(file().c_str(), 0), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  EXPECT_EQ(runUnprivileged(dir_, [] {
+              return openStoreAndFlush({"\"settings.txt\" cannot be read",
+                                        std::strerror(EACCES), kNotSaved});
+            }),
+            "");
+  EXPECT_EQ(fs::status(file()).permissions(), fs::perms::none);
+  ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
+  EXPECT_EQ(readBytes(file()), "HighScore=40\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.txt"}) << "nothing made beside it";
+}
+
+TEST_F(SettingsTest, ACorruptFileThatCannotBeKeptAsideStaysWhereItIs) {
+  writeBytes(file(), "HighScore=120\njunk\n");
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);  // readable, not writable
+  EXPECT_EQ(runUnprivileged(dir_, [] {
+              return openStoreAndFlush(
+                  {"is corrupt (line 2 has no '=')", "could not keep it aside", kNotSaved});
+            }),
+            "");
+  ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+  EXPECT_EQ(readBytes(file()), "HighScore=120\njunk\n");
+  EXPECT_FALSE(fs::exists(file("settings.txt.corrupt")));
+}
+
+// --- two processes on one file -------------------------------------------------------------------
+
+// A child's life: open, tell the parent, then flush `count` values from `first` by `step`.
+// Exits 0 when every flush gave `flushes_ok` and the warnings matched `warning` ("": none).
+[[noreturn]] void flushSeries(const std::string& path, int report_fd, int first, int step,
+                              int count, bool flushes_ok, const std::string& warning,
+                              std::vector<std::string>* logs) {
+  UserDefault& s = UserDefault::getInstance();
+  s.open(path);
+  const char ready = 'r';
+  if (::write(report_fd, &ready, 1) != 1) ::_exit(4);
+  ::close(report_fd);
+  const bool warned_right =
+      warning.empty() ? logs->empty()
+                      : logs->size() == 1 && (*logs)[0].find(warning) != std::string::npos;
+  if (!warned_right) {
+    for (const auto& line : *logs) std::fprintf(stderr, "child log: %s\n", line.c_str());
+    ::_exit(5);
+  }
+  for (int i = 0; i < count; ++i) {
+    s.setIntegerForKey("HighScore", first + i * step);
+    if (s.flush() != flushes_ok) ::_exit(3);
+  }
+  ::_exit(0);
+}
+
+TEST_F(SettingsTest, ASecondProcessNeitherCorruptsNorLowersTheFile) {
+  const std::string path = file();
+  constexpr int kFlushes = 400;
+  const auto start = [&](auto&& life) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+#ifdef __linux__
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+      life(fds[1]);
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    EXPECT_EQ(::read(fds[0], &ready, 1), 1) << "the child did not open the store";
+    ::close(fds[0]);
+    return pid;
+  };
+  // The first to open saves rising values; the second, refused, tries falling ones from high.
+  const pid_t rising = start([&](int fd) {
+    flushSeries(path, fd, 1, 1, kFlushes, true, "", &logs_);
+  });
+  const std::string names_rising = "is in use by process " + std::to_string(rising);
+  const pid_t falling = start([&](int fd) {
+    flushSeries(path, fd, 1000000, -1, kFlushes, false, names_rising, &logs_);
+  });
+
+  int last = 0, reads = 0;
+  bool rising_done = false, falling_done = false;
+  int rising_status = -1, falling_status = -1;
+  while (!rising_done || !falling_done) {
+    const std::string text = readBytes(path);
+    if (!text.empty() || last > 0) {
+      const engine::SettingsText parsed = engine::parseSettingsText(text);
+      ASSERT_TRUE(parsed.ok() && parsed.values.count("HighScore") == 1)
+          << "read " << reads << " saw \"" << text << "\" (" << parsed.error << ")";
+      const int now = parsed.values.at("HighScore");
+      ASSERT_GE(now, last) << "read " << reads << ": the stored value went down";
+      last = now;
+      ++reads;
+    }
+    if (!rising_done) rising_done = ::waitpid(rising, &rising_status, WNOHANG) == rising;
+    if (!falling_done) falling_done = ::waitpid(falling, &falling_status, WNOHANG) == falling;
+  }
+  EXPECT_TRUE(WIFEXITED(rising_status) && WEXITSTATUS(rising_status) == 0) << rising_status;
+  EXPECT_TRUE(WIFEXITED(falling_status) && WEXITSTATUS(falling_status) == 0)
+      << falling_status << " (exit 3: a flush saved or failed wrongly, 5: the warning was wrong)";
+  EXPECT_EQ(readBytes(path), "HighScore=" + std::to_string(kFlushes) + "\n");
+  EXPECT_GT(reads, 0);
+
+  // Both gone: the lock went with its holder.
   store().open(path);
-  EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), kAbsent);
-  ASSERT_EQ(logs_.size(), 1u) << joined(logs_);
-  EXPECT_NE(logs_[0].find("\"" + path + "\""), std::string::npos) << logs_[0];
-  EXPECT_FALSE(fs::exists(path + ".corrupt"));
+  EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), kFlushes);
+  EXPECT_TRUE(store().flush());
+  EXPECT_TRUE(logs_.empty()) << joined(logs_);
 }
 
 // --- round trip ----------------------------------------------------------------------------------
@@ -330,7 +716,7 @@ TEST_F(SettingsTest, RoundTripWritesSortedLinesAndReadsThemBack) {
   store().setIntegerForKey("Zeta", 2147483647);
   ASSERT_TRUE(store().flush());
   EXPECT_EQ(readBytes(path), "HighScore=151\nZeta=2147483647\na.b-c_9=-1\nmin=-2147483648\n");
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(tempFiles(), std::vector<std::string>{});
 
   store().reset();
   EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), kAbsent) << "reset forgets values";

@@ -1,6 +1,7 @@
 // libFuzzer target for the stored-settings text: any bytes either give values or one reason why
 // the file is corrupt, and values that parse, written back in the store's format, parse to the
-// same values. A broken rule aborts with the input's size and what went wrong.
+// same values; a value quoted for a warning stays short and on one line. A broken rule aborts
+// with the input's size and what went wrong.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/settings/key_value.h"
 #include "engine/settings/settings.h"
 
 namespace {
@@ -31,6 +33,12 @@ bool storableKey(const std::string& key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string quoted = engine::quotedShort(text);
+  const std::string_view line_breaks("\r\n\0", 3);
+  if (quoted.size() > 200 || quoted.find_first_of(line_breaks) != std::string::npos) {
+    broken("a quoted value is long or not one line", size, quoted);
+  }
+
   const engine::SettingsText parsed = engine::parseSettingsText(text);
   if (!parsed.ok()) {
     if (!parsed.values.empty()) broken("a corrupt text kept values", size, parsed.error);
