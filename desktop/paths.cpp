@@ -4,7 +4,7 @@
 
 #include <SDL.h>       // Required for: SDL_GetBasePath(), SDL_GetPrefPath(), SDL_free()
 #include <fcntl.h>     // Required for: open() [checking --settings]
-#include <sys/stat.h>  // Required for: stat(), fstat()
+#include <sys/stat.h>  // Required for: stat()
 #include <unistd.h>    // Required for: close()
 
 #include <cerrno>
@@ -23,13 +23,16 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // A missing file is a fresh start, but a file that exists and cannot be read, a folder, or a
 // file in a folder that does not exist is a mistake on the command line.
 std::optional<std::string> check_settings_file(const std::string& path) {
-  // O_NONBLOCK: a FIFO given as the file must not hang the check.
+  // Only a regular file is opened here: a device or a FIFO is never opened at all (opening a
+  // device can act on it), and the settings store refuses it with its own warning.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "--settings: " + quoted(path) + " is a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
-    struct stat st {};
-    const bool is_dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     ::close(fd);
-    if (is_dir) return "--settings: " + quoted(path) + " is a folder, not a file";
     return std::nullopt;
   }
   const int err = errno;
@@ -38,8 +41,8 @@ std::optional<std::string> check_settings_file(const std::string& path) {
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"
                                                           : path.substr(0, slash);
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+    struct stat folder_st {};
+    if (::stat(folder.c_str(), &folder_st) == 0 && S_ISDIR(folder_st.st_mode)) return std::nullopt;
   }
   if (err == ENOENT || err == ENOTDIR)
     return "--settings: the folder of " + quoted(path) + " does not exist";
