@@ -36,9 +36,10 @@ constexpr ads::AdSize kBanner{300, 45};
 class AdsTest : public ::testing::Test {
  protected:
   void SetUp() override { fresh(); }
-  void TearDown() override { ads::ResetStandIn(); }
+  void TearDown() override { fresh(); }
+  // A fresh engine and a fresh stand-in, also for the next case of a table.
   static void fresh() {
-    engine::Director::instance().reset();
+    engine::resetProcessState();
     ads::ResetStandIn();
   }
 };

@@ -24,7 +24,7 @@ const engine::Vec2 kRightArrow{600, 150};
 int shownPage(Levelpage* page) {
   const float x0 = page->panels[0]->getPosition().x;
   for (int p = 0; p < 10; ++p) {
-    if (std::abs(x0 - (360 - 720.0f * p)) < 0.01f) return p + 1;
+    if (std::abs(x0 - (360 - 720.0f * static_cast<float>(p))) < 0.01f) return p + 1;
   }
   return 0;
 }
@@ -32,7 +32,7 @@ int shownPage(Levelpage* page) {
 // Where level n's cell lies on the screen while its page is shown.
 engine::Vec2 cellOnScreen(int n) {
   const int i = (n - 1) % 15;
-  return {200.0f + 160 * (i % 3), 350.0f + 145 * (4 - i / 3)};
+  return {static_cast<float>(200 + 160 * (i % 3)), static_cast<float>(350 + 145 * (4 - i / 3))};
 }
 
 class LevelpageTest : public MenuTest {
@@ -89,7 +89,7 @@ TEST_F(LevelpageTest, OpensOnThePageOfTheBestLevelWithEveryLevelAboveItLocked) {
     EXPECT_EQ(shownPage(page), c.page) << which;
     EXPECT_EQ(page->level_counter, 151) << which;
     for (int k = 0; k < 10; ++k) {
-      EXPECT_EQ(page->panels[k]->getPosition(), engine::Vec2(360 + 720.0f * (k + 1 - c.page), 640))
+      EXPECT_EQ(page->panels[k]->getPosition(), engine::Vec2(static_cast<float>(360 + 720 * (k + 1 - c.page)), 640))
           << which << ", page " << k + 1;
       EXPECT_EQ(page->panels[k]->getChildren().size(), 15u) << which << ", page " << k + 1;
     }
