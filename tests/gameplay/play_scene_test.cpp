@@ -2,8 +2,8 @@
 // "HighScore" rule and the ways home.
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "app/ad_parent.h"
