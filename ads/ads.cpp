@@ -117,7 +117,16 @@ BannerView::~BannerView() { unlist(banners(), this); }
 
 bool BannerView::initialized() const { return succeeded(init_); }
 
+namespace {
+void recordInitialize(CallRecord& calls, AdParent parent, const char* ad_unit_id) {
+  ++calls.initializes;
+  calls.parent = parent;
+  calls.ad_unit = ad_unit_id ? ad_unit_id : "";
+}
+}  // namespace
+
 Result BannerView::Initialize(AdParent parent, const char* ad_unit_id, AdSize size) {
+  recordInitialize(calls_, parent, ad_unit_id);
   if (init_.requested) return complete(kAdErrorAlreadyInitialized);
   if (!validUnit(parent, ad_unit_id)) {
     init_ = refused(kAdErrorInvalidRequest);
@@ -131,7 +140,10 @@ Result BannerView::Initialize(AdParent parent, const char* ad_unit_id, AdSize si
 
 Result BannerView::InitializeLastResult() const { return init_.result(); }
 
-Result BannerView::LoadAd(const AdRequest&) { return startLoad(initialized(), load_, loads_); }
+Result BannerView::LoadAd(const AdRequest&) {
+  ++calls_.loads;
+  return startLoad(initialized(), load_, loads_);
+}
 
 Result BannerView::LoadAdLastResult() const { return load_.result(); }
 
@@ -142,6 +154,7 @@ Result BannerView::MoveTo(Position position) {
 }
 
 Result BannerView::Show() {
+  ++calls_.shows;
   shown_ = true;
   return complete(kAdErrorNone);
 }
@@ -159,6 +172,7 @@ InterstitialAd::~InterstitialAd() { unlist(interstitials(), this); }
 bool InterstitialAd::initialized() const { return succeeded(init_); }
 
 Result InterstitialAd::Initialize(AdParent parent, const char* ad_unit_id) {
+  recordInitialize(calls_, parent, ad_unit_id);
   if (init_.requested) return complete(kAdErrorAlreadyInitialized);
   init_ = validUnit(parent, ad_unit_id) ? started() : refused(kAdErrorInvalidRequest);
   return init_.result();
@@ -167,6 +181,7 @@ Result InterstitialAd::Initialize(AdParent parent, const char* ad_unit_id) {
 Result InterstitialAd::InitializeLastResult() const { return init_.result(); }
 
 Result InterstitialAd::Show() {
+  ++calls_.shows;
   if (shows_ > 0) return complete(kAdErrorAlreadyUsed);
   if (!initialized()) return complete(kAdErrorNotInitialized);
   ++shows_;
@@ -175,6 +190,7 @@ Result InterstitialAd::Show() {
 }
 
 Result InterstitialAd::LoadAd(const AdRequest&) {
+  ++calls_.loads;
   // A used-up ad keeps its last load result: the refusal is only returned.
   if (shows_ > 0) return complete(kAdErrorAlreadyUsed);
   return startLoad(initialized(), load_, loads_);

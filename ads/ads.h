@@ -72,6 +72,16 @@ struct Operation {
 };
 }  // namespace detail
 
+// Every call a view was given, refused or not, so tests can see what the game asked for and how
+// often (a screen that asks every frame shows up here even where the view itself refuses).
+struct CallRecord {
+  int initializes = 0;
+  int shows = 0;
+  int loads = 0;
+  AdParent parent = nullptr;  // the last Initialize's arguments ("" for a null identifier)
+  std::string ad_unit;
+};
+
 // Rules shared by both views:
 //  - Initialize and LoadAd start an operation whose last result is pending until the configured
 //    latency of game time (engine::Director::getTime) has passed since the call, then complete
@@ -102,19 +112,21 @@ class BannerView {
   Result Show();
   Result Hide();
 
-  // What tests and the desktop overlay need to see.
+  // What tests and the desktop overlay need to see. Recording changes nothing the view does.
   bool shown() const { return shown_; }
   Position position() const { return position_; }  // kBottom until MoveTo
   bool moved() const { return moved_; }              // MoveTo has been called
   int loads_requested() const { return loads_; }     // LoadAd calls that started a load
   AdSize size() const { return size_; }              // {0, 0} before Initialize
   const std::string& ad_unit() const { return ad_unit_; }
+  const CallRecord& calls() const { return calls_; }
 
  private:
   bool initialized() const;
 
   detail::Operation init_;
   detail::Operation load_;
+  CallRecord calls_;
   bool shown_ = false;
   Position position_ = Position::kBottom;
   bool moved_ = false;
@@ -143,6 +155,7 @@ class InterstitialAd {
   int shows() const { return shows_; }            // successful Show calls: 0 or 1
   int loads_requested() const { return loads_; }  // LoadAd calls that started a load
   bool showing() const { return showing_; }       // shown and not yet closed
+  const CallRecord& calls() const { return calls_; }
   // The player dismisses the shown ad (the desktop overlay). It stays used up.
   void Close() { showing_ = false; }
 
@@ -151,6 +164,7 @@ class InterstitialAd {
 
   detail::Operation init_;
   detail::Operation load_;
+  CallRecord calls_;
   int shows_ = 0;
   int loads_ = 0;
   bool showing_ = false;

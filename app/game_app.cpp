@@ -9,6 +9,7 @@
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/platform/platform.h"
+#include "gameplay/gameplay.h"
 #include "menus/splash.h"
 
 const engine::Size GameApp::design_size{720, 1280};
@@ -26,6 +27,14 @@ std::function<engine::Scene*()>& first_scene() {
 }  // namespace
 
 void set_first_scene(std::function<engine::Scene*()> factory) { first_scene() = std::move(factory); }
+
+void reset_game_state() {
+  Gameplay::level_no = 1;
+  Gameplay::bestlevel = 1;
+  set_app_identifiers(AppIdentifiers{});
+  set_first_scene(nullptr);
+  ads::ResetStandIn();
+}
 
 GameApp::~GameApp() = default;
 

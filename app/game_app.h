@@ -40,3 +40,8 @@ class GameApp : private engine::Application {
 // `--level N` starts in a play scene). Launch finished runs `factory()` as the first scene; an
 // empty function restores the splash screen.
 void set_first_scene(std::function<engine::Scene*()> factory);
+
+// Puts every process-wide value of the game back as a new process has it, for tests: the
+// progress (`Gameplay::level_no`, `Gameplay::bestlevel`), the identifiers, the first scene and
+// the ads client stand-in. The engine's own state is engine::resetProcessState's.
+void reset_game_state();

@@ -2,8 +2,13 @@
 #include "engine/director/director.h"
 
 #include "engine/core/constants.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/platform/application.h"
 #include "engine/platform/log.h"
+#include "engine/platform/platform.h"
+#include "engine/settings/app_config.h"
+#include "engine/settings/settings.h"
 
 namespace engine {
 
@@ -131,6 +136,21 @@ void Director::reset() {
   frames_ = 0;
   onSceneRequested = nullptr;
   drawHook = nullptr;
+}
+
+void resetProcessState() {
+  // The scenes go first: releasing them may still log or read settings.
+  Director::instance().reset();
+  delete Application::getInstance();
+  UserDefault::getInstance().reset();
+  AppConfig::getInstance().reset();
+  platform::setUrlOpener(nullptr);
+  platform::setExitHandler(nullptr);
+  android::setLogWriter(nullptr);
+  setLogSink(nullptr);
+  GLView::resetDefaults();
+  setResources(nullptr);
+  setAssetDirectory("");
 }
 
 }  // namespace engine

@@ -13,7 +13,8 @@
 // asked for; the outgoing scene keeps stepping until the transition has lasted its seconds. A
 // 0-second transition swaps at the start of the next frame.
 //
-// There is one director per process; `reset` gives tests a fresh world.
+// There is one director per process; `reset` gives tests a fresh world, and
+// `resetProcessState` a fresh engine.
 //
 // Nodes reach the director, so engine/core, engine/actions and the director are one layer, on
 // purpose: a node's runAction, stop and scheduleUpdate calls and its destructor go to the
@@ -39,6 +40,13 @@
 namespace engine {
 
 class Scene;
+
+// Puts every process-wide piece of the engine back as a new process has it, for tests: the
+// director (its `reset`), the stored settings and the app settings store, the platform hooks
+// (URL opener, exit handler, Android log writer), the debug log's sink, the GL view's defaults,
+// the resources backend and the asset folder; and it deletes the application object. The one
+// list of the engine's process state: a fixture calls this instead of resetting parts itself.
+void resetProcessState();
 
 struct Transition {
   enum class Kind { kNone, kFade, kJumpZoom };

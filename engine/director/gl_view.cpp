@@ -6,8 +6,9 @@
 namespace engine {
 
 namespace {
+const Size kStartFrame{720, 1280};
 GLContextAttrs g_context_attrs;
-Size g_default_frame{720, 1280};
+Size g_default_frame = kStartFrame;
 }  // namespace
 
 std::unique_ptr<GLView> GLView::create(const std::string& title) {
@@ -19,6 +20,10 @@ GLView::GLView(const std::string& title) : title_(title), frame_(g_default_frame
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_context_attrs = attrs; }
 GLContextAttrs GLView::getGLContextAttrs() { return g_context_attrs; }
 void GLView::setDefaultFrameSize(Size size) { g_default_frame = size; }
+void GLView::resetDefaults() {
+  g_context_attrs = {};
+  g_default_frame = kStartFrame;
+}
 
 void GLView::setFrameSize(float width, float height) {
   frame_ = {width, height};

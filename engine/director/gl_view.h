@@ -31,6 +31,8 @@ class GLView {
   static GLContextAttrs getGLContextAttrs();
   // The frame size that new views get (the desktop host sets its window's size here).
   static void setDefaultFrameSize(Size size);
+  // The context attributes and the default frame size back to their start values.
+  static void resetDefaults();
 
   const std::string& getTitle() const { return title_; }
   void setTitle(const std::string& title) { title_ = title; }

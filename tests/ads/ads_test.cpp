@@ -36,9 +36,10 @@ constexpr ads::AdSize kBanner{300, 45};
 class AdsTest : public ::testing::Test {
  protected:
   void SetUp() override { fresh(); }
-  void TearDown() override { ads::ResetStandIn(); }
+  void TearDown() override { fresh(); }
+  // A fresh engine and a fresh stand-in, also for the next case of a table.
   static void fresh() {
-    engine::Director::instance().reset();
+    engine::resetProcessState();
     ads::ResetStandIn();
   }
 };
@@ -193,6 +194,8 @@ TEST_F(AdsTest, InterstitialAskedEveryFrameIsShownOnce) {
   EXPECT_EQ(ad.shows(), 1);
   EXPECT_TRUE(ad.showing());
   EXPECT_EQ(ad.loads_requested(), 0);
+  EXPECT_EQ(ad.calls().shows, 91) << "the record counts refused calls too";
+  EXPECT_EQ(ad.calls().loads, 91);
   EXPECT_EQ(str(ad.LoadAdLastResult()), "invalid/0") << "refused loads change nothing";
 
   ad.Close();
@@ -244,6 +247,16 @@ TEST_F(AdsTest, RefusedUntilInitialiseHasSucceeded) {
     EXPECT_FALSE(ad.showing());
     EXPECT_EQ(str(ad.LoadAd({})), "complete/1");
     EXPECT_EQ(ad.loads_requested(), 0);
+
+    // The record holds what was asked, refused or not.
+    for (const ads::CallRecord* calls : {&banner.calls(), &ad.calls()}) {
+      EXPECT_EQ(calls->initializes, c.initialise ? 1 : 0);
+      EXPECT_EQ(calls->parent, c.initialise ? c.parent : nullptr);
+      EXPECT_EQ(calls->ad_unit, c.initialise && c.unit ? c.unit : "");
+      EXPECT_EQ(calls->loads, 1);
+    }
+    EXPECT_EQ(banner.calls().shows, 0);
+    EXPECT_EQ(ad.calls().shows, 1);
   }
 }
 
@@ -260,6 +273,9 @@ TEST_F(AdsTest, SecondInitializeIsRefusedAndChangesNothing) {
   EXPECT_EQ(str(ad.InitializeLastResult()), "complete/0");
   EXPECT_EQ(banner.ad_unit(), "unit/1");
   EXPECT_EQ(banner.size().width, 300);
+  EXPECT_EQ(banner.calls().initializes, 2) << "the record counts the refused one";
+  EXPECT_EQ(ad.calls().initializes, 2);
+  EXPECT_EQ(ad.calls().ad_unit, "unit/9") << "the last call's arguments";
 }
 
 TEST_F(AdsTest, BannerShowHideAndMoveTakeEffectAtOnce) {

@@ -27,14 +27,6 @@ class AppTest : public harness::GameTest {
     });
   }
 
-  void TearDown() override {
-    // The process's one application object; a test process makes one per test.
-    delete engine::Application::getInstance();
-    set_first_scene(nullptr);
-    engine::android::setLogWriter(nullptr);
-    engine::GLView::setDefaultFrameSize({720, 1280});
-    GameTest::TearDown();
-  }
 
   // What the engine's Android host does: load the library, ask for the context attributes,
   // report launch finished.

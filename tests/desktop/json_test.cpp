@@ -91,11 +91,11 @@ TEST(Json, ObjectKeepsFieldOrder) {
 class SceneDump : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Director::instance().reset();
+    engine::resetProcessState();
     engine::FileResources::install();
     engine::setAssetDirectory(std::string(SPINDORA_TEST_ASSETS) + "/");
   }
-  void TearDown() override { engine::Director::instance().reset(); }
+  void TearDown() override { engine::resetProcessState(); }
 };
 
 // One of each kind. Children are added out of draw order, and a grandchild sits on a scaled

@@ -151,6 +151,17 @@ TEST_F(SpindoraRun, WinningLevelOneOpensLevelTwoAndStoresIt) {
       << "settings file: " << read_file(settings());
 }
 
+// The home menu's exit button ends the process at once, in the frame of the tap, with status 0
+// and the exit line last: the run would otherwise go on to 20 s.
+TEST_F(SpindoraRun, TheExitButtonEndsTheProcessWithStatusZero) {
+  const Outcome r = run({"--headless", "--seconds", "20", "--tap", "4@592,476", "--settings", settings()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_FALSE(r.lines().empty());
+  EXPECT_EQ(r.lines().back(), R"({"t":4,"event":"exit","status":0})") << r.out;
+  EXPECT_NE(find_line(r, {R"("scene":"Homepage")"}), "") << r.out;
+}
+
 // Mistakes found before the game starts: one line on stderr that names the flag, status 2,
 // nothing on stdout.
 TEST_F(SpindoraRun, RefusalsAtStart) {

@@ -12,7 +12,12 @@
 #include <vector>
 
 #include "engine/actions/action.h"
+#include "engine/core/resources.h"
 #include "engine/core/screen.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/platform/platform.h"
+#include "engine/settings/settings.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace enginetest {
@@ -265,6 +270,51 @@ TEST_F(DirectorTest, MembersAScreenLeavesAloneStartZeroFilled) {
   EXPECT_EQ(s->counter, 0) << "stale bytes 0x" << std::hex << s->counter;
   EXPECT_EQ(s->pointer, nullptr);
   EXPECT_FALSE(s->flag);
+}
+
+// What one test leaves in the process, the next must not see.
+TEST_F(DirectorTest, ResettingTheProcessStateLeavesNothingOfTheLastTestBehind) {
+  class App : public engine::Application {
+   public:
+    explicit App(bool* gone) : gone_(gone) {}
+    ~App() override { *gone_ = true; }
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+   private:
+    bool* gone_;
+  };
+  bool app_gone = false;
+  new App(&app_gone);
+  runNewScene();
+  frames(3);
+  Director::instance().setAnimationInterval(1.0 / 30);
+  engine::UserDefault::getInstance().setIntegerForKey("HighScore", 7);
+  engine::platform::setUrlOpener([](const std::string&) { return true; });
+  std::vector<std::string> sunk;
+  engine::setLogSink([&](const std::string& line) { sunk.push_back(line); });
+  engine::GLView::setDefaultFrameSize({100, 200});
+  engine::GLContextAttrs attrs;
+  attrs.red = 5;
+  engine::GLView::setGLContextAttrs(attrs);
+
+  engine::resetProcessState();
+
+  EXPECT_TRUE(app_gone);
+  EXPECT_EQ(engine::Application::getInstance(), nullptr);
+  EXPECT_EQ(Director::instance().getRunningScene(), nullptr);
+  EXPECT_EQ(Director::instance().getFrameCount(), 0);
+  EXPECT_EQ(Director::instance().getAnimationInterval(), 1.0 / 60);
+  EXPECT_EQ(engine::UserDefault::getInstance().getIntegerForKey("HighScore", -1), -1);
+  EXPECT_EQ(engine::UserDefault::getInstance().path(), "");
+  EXPECT_FALSE(engine::platform::openURL("https://example.org/"));
+  engine::log("to standard error, not to the old sink");
+  EXPECT_TRUE(sunk.empty());
+  EXPECT_EQ(engine::GLView::create("t")->getFrameSize(), engine::Size(720, 1280));
+  EXPECT_EQ(engine::GLView::getGLContextAttrs().red, 8);
+  EXPECT_EQ(engine::resources(), nullptr);
+  EXPECT_EQ(engine::assetDirectory(), "");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void Probe::update(float) {
 // --- EngineTest ---------------------------------------------------------------------------
 
 void EngineTest::SetUp() {
-  engine::Director::instance().reset();
+  engine::resetProcessState();
   engine::FileResources::install();
   engine::setAssetDirectory(FixtureFiles::dir().string());
   engine::setLogSink([this](const std::string& line) { log_.push_back(line); });
@@ -101,8 +101,7 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
-  engine::Director::instance().reset();
-  engine::setLogSink(nullptr);
+  engine::resetProcessState();
   trace().clear();
 }
 

@@ -1,10 +1,13 @@
 // The play scene: its set-up, the shot rules, pinning, both kinds of loss, the win, the
 // "HighScore" rule and the ways home.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 
+#include "app/ad_parent.h"
 #include "app/identifiers.h"
 #include "engine/core/sprite.h"
 #include "play_fixture.h"
@@ -26,6 +29,16 @@ engine::Label* countLabelOf(engine::Node* ball) {
   for (const auto& child : ball->getChildren())
     if (auto* label = dynamic_cast<engine::Label*>(child.get())) return label;
   return nullptr;
+}
+
+// The layer's x at game time `t` while a shake that started stepping at `start` runs: six moves
+// of 0.07 s, `reach` units to the right, back, right, back, right, back.
+double shakeX(double t, double start, double reach) {
+  const double u = (t - start) / 0.07;
+  if (u <= 0 || u >= 6) return 0;
+  const int move = static_cast<int>(u);
+  const double f = u - move;
+  return reach * (move % 2 == 0 ? f : 1 - f);
 }
 
 }  // namespace
@@ -66,6 +79,27 @@ TEST_F(PlayTest, SetUpBuildsTheFieldOfTheCurrentLevel) {
   ASSERT_EQ(backs.size(), 1u);
   EXPECT_EQ(backs[0]->getParent(), g->background);
   EXPECT_EQ(backs[0]->getPosition(), engine::Vec2(630, 1120));
+
+  // The draw order: parents and z-orders.
+  struct Placed {
+    const char* what;
+    engine::Node* node;
+    engine::Node* parent;
+    int z;
+  };
+  const Placed placed[] = {
+      {"background", g->background, g, 0},
+      {"wheel", g->wheel, g, 1},
+      {"level label", level_label, g, 5},
+      {"waiting ball", g->current_ball, g, 0},
+      {"its count label", count, g->current_ball, 3},
+      {"pre-placed line", g->pin_lines[1].get(), g, 0},
+      {"pre-placed ball", g->pinned_balls[1].get(), g->pin_lines[1].get(), 5},
+  };
+  for (const Placed& p : placed) {
+    EXPECT_EQ(p.node->getParent(), p.parent) << p.what;
+    EXPECT_EQ(p.node->getLocalZOrder(), p.z) << p.what;
+  }
 }
 
 TEST_F(PlayTest, ShotBandIsInclusiveAndIgnoresX) {
@@ -73,16 +107,18 @@ TEST_F(PlayTest, ShotBandIsInclusiveAndIgnoresX) {
     float x, y;
     bool fires;
   };
-  const Case cases[] = {{360, 120, true},  {360, 640, true},    {0, 300, true},
-                        {720, 500, true},  {360, 119.5f, false}, {360, 640.5f, false},
-                        {360, 1000, false}, {360, 50, false}};
+  // Both ends are in; the nearest heights outside them are not.
+  const float below = std::nextafter(120.0f, 0.0f), above = std::nextafter(640.0f, 1280.0f);
+  const Case cases[] = {{360, 120, true},    {360, 640, true},    {0, 300, true},
+                        {720, 500, true},    {360, below, false}, {360, above, false},
+                        {360, 1000, false},  {360, 50, false}};
   for (const Case& c : cases) {
     world.reset();
     Gameplay* g = play(1);
     world.tap(c.x, c.y);
     world.step();
     EXPECT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag) != nullptr, c.fires)
-        << "tap at (" << c.x << ", " << c.y << ")";
+        << "tap at (" << c.x << ", " << std::setprecision(9) << c.y << ")";
   }
 }
 
@@ -96,10 +132,29 @@ TEST_F(PlayTest, NoShotDuringFlightAfterTheLastBallOrAfterALoss) {
   EXPECT_EQ(g->current_ball->getPosition(), engine::Vec2(360, 140));
   EXPECT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag), nullptr);
 
-  g->lost = true;
+  // After the last ball: the four balls a second apart win at 3.1 s; a shot now would fire the
+  // pinned last ball off its line.
+  for (int k = 1; k < 4; ++k) tapAt(k);
+  until(3.1);
+  ASSERT_EQ(g->ball_no, 5);
   world.tap(360, 300);
   world.step();
-  EXPECT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag), nullptr);
+  EXPECT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag), nullptr) << "after the last ball";
+  EXPECT_EQ(g->current_ball->getParent(), g->pin_lines[3].get());
+
+  // After a loss: level 2's first ball, fired at once, is stopped by pin 0 at 5 / 60 s, with
+  // balls still to fire and no shot running.
+  world.reset();
+  g = play(2);
+  tapAt(0);
+  until(5.0 / 60);
+  ASSERT_TRUE(g->lost);
+  ASSERT_LE(g->ball_no, g->balls_required);
+  ASSERT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag), nullptr);
+  world.tap(360, 300);
+  world.step();
+  EXPECT_EQ(g->current_ball->getActionByTag(Gameplay::shot_tag), nullptr) << "after a loss";
+  EXPECT_FLOAT_EQ(g->current_ball->getPosition().y, 340);
 }
 
 TEST_F(PlayTest, LevelOneFromFirstBallToWin) {
@@ -117,8 +172,19 @@ TEST_F(PlayTest, LevelOneFromFirstBallToWin) {
   EXPECT_EQ(g->background->getTextureName(), "greenbg.png");
   EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 0);
   for (auto& line : g->pin_lines) EXPECT_EQ(line->getNumberOfRunningActions(), 0);
+  ASSERT_EQ(g->pin_lines.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto& line = g->pin_lines[i];
+    const auto& ball = g->pinned_balls[i];
+    EXPECT_EQ(line->getParent(), g) << "pin " << i;
+    EXPECT_EQ(line->getLocalZOrder(), 0) << "pin " << i;
+    EXPECT_EQ(ball->getParent(), line.get()) << "pin " << i;
+    EXPECT_EQ(ball->getLocalZOrder(), 5) << "pin " << i;
+    EXPECT_EQ(countLabelOf(ball.get())->getLocalZOrder(), 3) << "pin " << i;
+  }
 
   world.step();  // the level advance runs on its own, in the next action step
+  const double advanced = now();
   EXPECT_EQ(Gameplay::level_no, 2);
   EXPECT_EQ(Gameplay::bestlevel, 2);
   EXPECT_NE(readFile(settingsPath()).find("HighScore=2"), std::string::npos);
@@ -127,9 +193,12 @@ TEST_F(PlayTest, LevelOneFromFirstBallToWin) {
   for (auto& line : g->pin_lines) EXPECT_FLOAT_EQ(line->getScale(), 2);
   EXPECT_FALSE(world.banner()->shown());
 
-  EXPECT_TRUE(world.sceneRequests().size() == 1);  // only the first scene so far
-  until(3.1 + 2.0 / 60 + 0.1);
+  // The next level opens 0.1 s after the advance, to the frame.
+  until(advanced + 0.1 - 1.0 / 60);
+  EXPECT_EQ(world.sceneRequests().size(), 1u) << "only the first scene so far";
+  world.step();
   ASSERT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_NEAR(world.sceneRequests()[1].time, advanced + 0.1, 1e-9);
   EXPECT_EQ(world.sceneRequests()[1].scene, "Gameplay");
   EXPECT_EQ(world.sceneRequests()[1].transition, "jumpzoom");
   EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
@@ -138,10 +207,16 @@ TEST_F(PlayTest, LevelOneFromFirstBallToWin) {
 // The first ball of level 2, fired at once, meets pin 0 standing at the arrival point while it
 // is still in flight: the scan finds it, the ball stays where it was hit and no line is pinned.
 TEST_F(PlayTest, ScanLossStopsTheBallInFlightAndRestartsTheLevel) {
+  ads::SetStandInConfig({0, ads::kAdErrorNone});  // the banner shows in the first frame
   Gameplay* g = play(2);
   tapAt(0);
-  until(5.0 / 60);
+  until(4.0 / 60);
+  ASSERT_FALSE(g->lost);
+  ASSERT_TRUE(world.banner()->shown());
+  world.step();
   ASSERT_TRUE(g->lost);
+  const double hit = now();
+  EXPECT_FALSE(world.banner()->shown()) << "a loss hides the banner";
   EXPECT_FLOAT_EQ(g->current_ball->getPosition().y, 340);  // touching pin 0's square
   EXPECT_EQ(g->current_ball->getParent(), g);
   EXPECT_EQ(g->current_ball->getColor(), engine::Color3::red());
@@ -150,8 +225,12 @@ TEST_F(PlayTest, ScanLossStopsTheBallInFlightAndRestartsTheLevel) {
   EXPECT_FALSE(engine::Director::instance().getScheduler().isScheduled(g));
   EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 0);
 
-  until(5.0 / 60 + 0.6);
+  // The restart comes 0.6 s after the hit, to the frame.
+  until(hit + 0.6 - 1.0 / 60);
+  EXPECT_EQ(world.sceneRequests().size(), 1u);
+  world.step();
   ASSERT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_NEAR(world.sceneRequests()[1].time, hit + 0.6, 1e-9);
   EXPECT_EQ(world.sceneRequests()[1].scene, "Gameplay");
   EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
   EXPECT_EQ(world.sceneRequests()[1].seconds, 0);
@@ -171,8 +250,11 @@ TEST_F(PlayTest, ArrivalLossKeepsThePerFrameStepAndRestartsOnce) {
   Gameplay* g = play(1);
   tapAt(0);
   tapAt(4.0);
-  until(4.1);
+  ASSERT_TRUE(world.banner()->shown());
+  while (!g->lost && now() < 4.2) world.step();
   ASSERT_TRUE(g->lost);
+  const double hit = now();
+  EXPECT_FALSE(world.banner()->shown()) << "a loss hides the banner";
   EXPECT_EQ(g->pin_lines.size(), 2u);
   EXPECT_EQ(g->pinned_balls.size(), 2u);
   EXPECT_EQ(g->current_ball->getParent(), g->pin_lines[1].get());
@@ -181,36 +263,39 @@ TEST_F(PlayTest, ArrivalLossKeepsThePerFrameStepAndRestartsOnce) {
   for (auto& line : g->pin_lines) EXPECT_EQ(line->getNumberOfRunningActions(), 0);
   EXPECT_EQ(g->ball_no, 3);  // no next ball after a loss
 
-  until(4.1 + 0.6);
-  EXPECT_EQ(world.sceneRequests().size(), 2u);
+  until(hit + 0.6 - 1.0 / 60);
+  EXPECT_EQ(world.sceneRequests().size(), 1u);
+  world.step();
+  ASSERT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_NEAR(world.sceneRequests()[1].time, hit + 0.6, 1e-9);
   EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
 }
 
 // A ball that meets two pins runs the loss steps twice: both shakes run at once and add up,
 // and the two restarts fall in one frame, so one new play scene comes of them.
 TEST_F(PlayTest, DoubleHitShakesTwiceAsFarAndRestartsOnce) {
-  // Reference: one hit (level 2), its shake's largest reach.
-  float single_peak = 0;
-  {
-    play(2);
+  // The shake starts stepping in the frame after the hit, when the background's call runs it.
+  // One hit (level 2) moves the layer 30 units; level 7 doubles pin 0 (pins 0 and 6 stand on
+  // one place), so a ball fired at once meets both and the two shakes add up.
+  struct Case {
+    int level;
+    double reach;
+  };
+  for (const Case& c : {Case{2, 30}, Case{7, 60}}) {
+    world.reset();
+    Gameplay* g = play(c.level);
     tapAt(0);
-    for (int f = 0; f < 40; ++f) {
+    for (int f = 0; f < 30 && !g->lost; ++f) world.step();
+    ASSERT_TRUE(g->lost) << "level " << c.level;
+    const double start = now() + 1.0 / 60;
+    for (int f = 0; f < 34; ++f) {  // past the 0.42 s shake, before the restart
       world.step();
-      if (layer()) single_peak = std::max(single_peak, layer()->getPosition().x);
+      ASSERT_NEAR(g->getPosition().x, shakeX(now(), start, c.reach), 1e-3)
+          << "level " << c.level << " at " << now() - start << " s into the shake";
     }
+    EXPECT_NEAR(g->getPosition().x, 0, 1e-3) << "the shake ends where it started";
   }
-  world.reset();
-  // Level 7 doubles pin 0 (pins 0 and 6 stand on one place): a ball fired at once meets both.
-  Gameplay* g = play(7);
-  tapAt(0);
-  float peak = 0;
-  for (int f = 0; f < 40; ++f) {
-    world.step();
-    peak = std::max(peak, g->getPosition().x);
-  }
-  EXPECT_GT(single_peak, 25);
-  EXPECT_NEAR(peak, 2 * single_peak, 1e-3) << "the two shakes must add up";
-  EXPECT_NEAR(g->getPosition().x, 0, 1e-3) << "the shake ends where it started";
+  Gameplay* g = layer();
 
   // The second loss stops the ball's actions, the first loss's restart among them.
   until(5.0 / 60 + 0.6);
@@ -243,6 +328,35 @@ TEST_F(PlayTest, DoubleArrivalHitRunsTheLossStepsTwice) {
   EXPECT_EQ(world.sceneRequests().size(), 2u);
 }
 
+// The arrival test meets an older pin whose ball lies 40 units from the arrival point on both
+// axes (the two squares touch), and not one 40.5 units away on either axis.
+TEST_F(PlayTest, ArrivalMeetsAPinSquareThatOnlyTouches) {
+  struct Case {
+    float dx, dy;
+    bool meets;
+  };
+  const Case cases[] = {{40, 40, true},     {-40, 40, true},  {40.5f, 40, false},
+                        {40, 40.5f, false}, {-40.5f, 0, false}, {0, 40.5f, false}};
+  for (const Case& c : cases) {
+    world.reset();
+    Gameplay* g = play(1);
+    // An older pin standing still: a line on the wheel centre, its ball at the place asked for.
+    auto* line = engine::Sprite::create("line.png");
+    line->setAnchorPoint({0.5f, 1});
+    line->setPosition(360, 640);
+    g->addChild(line, 0);
+    auto* ball = engine::Sprite::create("ball.png");
+    line->addChild(ball, 5);
+    ball->setPosition(line->convertToNodeSpace(g->convertToWorldSpace({360 + c.dx, 380 + c.dy})));
+    g->pin_lines.emplace_back(line);
+    g->pinned_balls.emplace_back(ball);
+    tapAt(0);
+    until(0.1 + 1.0 / 60);
+    ASSERT_EQ(g->ball_no, 2) << "the ball arrived: " << c.dx << ", " << c.dy;
+    EXPECT_EQ(g->lost, c.meets) << "a pin at " << c.dx << ", " << c.dy << " from the arrival point";
+  }
+}
+
 TEST_F(PlayTest, AfterTheLastPinTheScanGoesOnWithoutHittingItsOwnSquare) {
   Gameplay* g = play(1);
   for (int k = 0; k < 4; ++k) tapAt(k);
@@ -261,10 +375,13 @@ struct HighScoreCase {
   const char* expect_line;
 };
 
+void PrintTo(const HighScoreCase& c, std::ostream* os) {
+  *os << "level " << c.level << ", stored " << (c.stored ? c.stored : "nothing");
+}
+
 class HighScoreRule : public PlayTest, public ::testing::WithParamInterface<HighScoreCase> {};
 
-// Wins the level with its balls to fire cut to one (level 1 would set them again on the pin),
-// fired at 4.2 s, when no pin of levels 2, 3 or 150 is near the arrival point.
+// Each level is won through taps. Their scripts turn the pins until the win stops them.
 TEST_P(HighScoreRule, WinRaisesAndAlwaysFlushes) {
   const HighScoreCase& c = GetParam();
   if (c.stored) {
@@ -272,10 +389,12 @@ TEST_P(HighScoreRule, WinRaisesAndAlwaysFlushes) {
     engine::UserDefault::getInstance().open(settingsPath());
   }
   Gameplay* g = play(c.level);
-  g->balls_required = 1;
   std::filesystem::remove(settingsPath());  // a flush must write it again
-  tapAt(4.2);  // level 150's pins stand 18.75 degrees or more from the bottom from 4 s to 5 s
-  until(4.2 + 0.1 + 1.0 / 60);
+  ASSERT_TRUE(playToWin()) << "level " << c.level << " lost at " << now() << " s";
+  EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 0) << "the win stops the level script";
+  for (const auto& line : g->pin_lines) EXPECT_EQ(line->getNumberOfRunningActions(), 0);
+  EXPECT_EQ(g->background->getTextureName(), "greenbg.png");
+  world.step();
   EXPECT_FALSE(g->lost);
   EXPECT_EQ(Gameplay::level_no, c.expect_level_no);
   EXPECT_EQ(Gameplay::bestlevel, c.expect_best);
@@ -289,12 +408,14 @@ INSTANTIATE_TEST_SUITE_P(
                       HighScoreCase{"HighScore=20\n", 150, 151, 151, "HighScore=151\n"}));
 
 TEST_F(PlayTest, WinningLevel150GoesHomeThroughAFade) {
-  Gameplay* g = play(150);
-  g->balls_required = 1;
-  tapAt(4.2);
-  until(4.2 + 0.1 + 1.0 / 60 + 0.1 + 1.0 / 60);
-  EXPECT_EQ(Gameplay::level_no, 151);
+  play(150);
+  ASSERT_TRUE(playToWin()) << "lost at " << now() << " s";
+  world.step();
+  ASSERT_EQ(Gameplay::level_no, 151);
+  const double advanced = now();
+  until(advanced + 0.1);
   ASSERT_EQ(world.sceneRequests().size(), 2u);
+  EXPECT_NEAR(world.sceneRequests()[1].time, advanced + 0.1, 1e-9);
   EXPECT_EQ(world.sceneRequests()[1].scene, "Homepage");
   EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
   EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
@@ -406,6 +527,13 @@ TEST_F(PlayTest, BannerIsShownAndLoadedOncePerScene) {
     EXPECT_EQ(banner->moved(), c.shown);
     EXPECT_EQ(countLines(world.logLines(), "Loading a banner."), c.shown ? 1 : 0);
     EXPECT_EQ(banner->ad_unit(), app_identifiers().banner_unit_id);
+    EXPECT_EQ(banner->calls().ad_unit, app_identifiers().banner_unit_id);
+    EXPECT_NE(banner->calls().ad_unit, app_identifiers().interstitial_unit_id);
+    EXPECT_EQ(banner->calls().parent, getAdParent());
+    EXPECT_NE(banner->calls().parent, nullptr);
+    EXPECT_EQ(banner->calls().initializes, 1);
+    EXPECT_EQ(banner->calls().shows, c.shown ? 1 : 0);
+    EXPECT_EQ(banner->calls().loads, c.shown ? 1 : 0);
     EXPECT_EQ(banner->size().width, 300);
     EXPECT_EQ(banner->size().height, 45);
   }
@@ -425,26 +553,46 @@ TEST_F(PlayTest, LevelsOutsideTheCatalogueSetNothingAndRefuseShots) {
   }
 }
 
+// attach_ball runs `pin_action` on the new line right after the call: each call must leave a
+// new action that nothing runs yet.
 TEST_F(PlayTest, LaterCallsOfTheLevelOnlyRenewThePinRotation) {
   Gameplay* g = play(12);
   world.step();
-  const engine::Action* first = g->pin_action;
-  g->set_rotation();
-  EXPECT_EQ(g->pin_lines.size(), 9u);
-  EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 1);
-  EXPECT_NE(g->pin_action, first);
+  for (double t : {1.0 / 60, 1.0, 3.0}) {  // stopped, in Spin 1, in Spin 2
+    until(t);
+    g->set_rotation();
+    const engine::Action* first = g->pin_action;
+    g->set_rotation();
+    const engine::Action* renewed = g->pin_action;
+    ASSERT_NE(renewed, nullptr) << t << " s";
+    EXPECT_NE(renewed, first) << t << " s: both are still alive in this frame";
+    EXPECT_EQ(renewed->getTarget(), nullptr) << t << " s: not run yet";
+    EXPECT_FALSE(renewed->isDone()) << t << " s";
+    EXPECT_EQ(g->pin_lines.size(), 9u);
+    EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 1);
+  }
 }
 
 TEST_F(PlayTest, LevelFortyLogsInForEachPinAtEverySetUp) {
-  play(40);
+  Gameplay* g = play(40);
   EXPECT_EQ(countLines(world.logLines(), "in"), 9);
   world.clearLog();
-  // Its pins turn from 1 s; a ball fired at 1.3 s arrives between pins, a later one restarts.
-  tapAt(1.3);
+  // Its pins, 40 degrees apart, turn 90 degrees a second from 1 s: a ball fired at 67 / 60 s
+  // arrives while they stand about 20 degrees either side of the bottom.
+  tapAt(67.0 / 60);
   until(1.5);
-  EXPECT_EQ(countLines(world.logLines(), "in"), 0) << "pinning sets nothing up";
-  world.clearLog();
-  world.reset();
-  play(40);
-  EXPECT_EQ(countLines(world.logLines(), "in"), 9);
+  ASSERT_FALSE(g->lost);
+  ASSERT_EQ(g->ball_no, 2);
+  // Then balls fired as fast as they come soon meet a pin, and the level starts again.
+  while (!g->lost && now() < 30) {
+    if (!g->current_ball->getActionByTag(Gameplay::shot_tag)) world.tap(360, 300);
+    world.step();
+  }
+  ASSERT_TRUE(g->lost);
+  EXPECT_EQ(countLines(world.logLines(), "in"), 0) << "pinning and losing set nothing up";
+  world.seconds(0.7);
+  ASSERT_EQ(world.sceneRequests().size(), 2u);
+  ASSERT_NE(layer(), nullptr);
+  EXPECT_NE(layer(), g);
+  EXPECT_EQ(countLines(world.logLines(), "in"), 9) << "the restart sets the level up again";
 }

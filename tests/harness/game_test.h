@@ -1,6 +1,6 @@
-// The base of the game's test fixtures: a fresh headless world, a stored-settings file in a
-// folder of the test's own, and every process-wide value of the game back at its start (the
-// progress, the identifiers, the ads stand-in, the platform hooks). Header-only: the tests that
+// The base of the game's test fixtures: every process-wide value of the engine and of the game
+// back at its start (engine::resetProcessState, reset_game_state), a fresh headless world on
+// them, and a stored-settings file in a folder of the test's own. Header-only: the tests that
 // use it link the game.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ads/ads.h"
+#include "app/game_app.h"
 #include "app/identifiers.h"
 #include "engine/director/director.h"
 #include "engine/platform/platform.h"
@@ -30,12 +31,15 @@ class GameTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    restoreProcessValues();
+    engine::resetProcessState();
+    reset_game_state();
+    world.reset();  // the world's hooks again, on the fresh engine
     engine::UserDefault::getInstance().open(settingsPath());
   }
 
   void TearDown() override {
-    restoreProcessValues();
+    engine::resetProcessState();
+    reset_game_state();
     std::filesystem::remove_all(dir_);
   }
 
@@ -60,17 +64,6 @@ class GameTest : public ::testing::Test {
   World world;
 
  private:
-  static void restoreProcessValues() {
-    engine::UserDefault::getInstance().reset();
-    engine::AppConfig::getInstance().reset();
-    set_app_identifiers(AppIdentifiers{});
-    ads::ResetStandIn();
-    engine::platform::setUrlOpener(nullptr);
-    engine::platform::setExitHandler(nullptr);
-    Gameplay::level_no = 1;
-    Gameplay::bestlevel = 1;
-  }
-
   std::filesystem::path dir_;
 };
 

@@ -22,12 +22,12 @@ void walk(engine::Node* node, const std::function<void(engine::Node*)>& visit) {
 
 }  // namespace
 
-World::World() { begin(); }
-
-World::~World() {
-  engine::Director::instance().reset();
-  engine::setLogSink(nullptr);
+World::World() {
+  engine::resetProcessState();
+  begin();
 }
+
+World::~World() { engine::resetProcessState(); }
 
 void World::reset() { begin(); }
 

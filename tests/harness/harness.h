@@ -18,15 +18,16 @@ namespace harness {
 
 class World {
  public:
-  // Director reset, the headless backend installed, the game's assets as the asset folder, the
-  // debug log captured.
+  // A fresh engine (engine::resetProcessState), the headless backend installed, the game's
+  // assets as the asset folder, the debug log captured.
   World();
-  // Director reset; the log goes back to standard error.
+  // The engine's process state reset again: nothing of the world stays behind.
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // A fresh engine again, as a new World would give, for the next case of a table.
+  // A fresh director and this world's hooks again, for the next case of a table. The rest of
+  // the process state (stored settings, platform hooks) stays as the test set it.
   void reset();
 
   // Runs `first` as the first scene (it is recorded as a request with transition "none").

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ad_parent.h"
+#include "app/identifiers.h"
 #include "menu_fixture.h"
 #include "menus/homepage.h"
 #include "menus/levelpage.h"
@@ -30,7 +32,7 @@ int shownPage(Levelpage* page) {
 // Where level n's cell lies on the screen while its page is shown.
 engine::Vec2 cellOnScreen(int n) {
   const int i = (n - 1) % 15;
-  return {200.0f + static_cast<float>(160 * (i % 3)), 350.0f + static_cast<float>(145 * (4 - i / 3))};
+  return {static_cast<float>(200 + 160 * (i % 3)), static_cast<float>(350 + 145 * (4 - i / 3))};
 }
 
 class LevelpageTest : public MenuTest {
@@ -87,7 +89,7 @@ TEST_F(LevelpageTest, OpensOnThePageOfTheBestLevelWithEveryLevelAboveItLocked) {
     EXPECT_EQ(shownPage(page), c.page) << which;
     EXPECT_EQ(page->level_counter, 151) << which;
     for (int k = 0; k < 10; ++k) {
-      EXPECT_EQ(page->panels[k]->getPosition(), engine::Vec2(360 + 720.0f * static_cast<float>(k + 1 - c.page), 640))
+      EXPECT_EQ(page->panels[k]->getPosition(), engine::Vec2(static_cast<float>(360 + 720 * (k + 1 - c.page)), 640))
           << which << ", page " << k + 1;
       EXPECT_EQ(page->panels[k]->getChildren().size(), 15u) << which << ", page " << k + 1;
     }
@@ -238,25 +240,40 @@ TEST_F(LevelpageTest, SetUpLogsThatItIsWaiting) {
   EXPECT_EQ(world.logLines(), std::vector<std::string>{"i am here waiting.."});
 }
 
-TEST_F(LevelpageTest, TheInterstitialShowsOnceItsInitialiseHasCompleted) {
+// No flag: from the frame its initialise completes, the screen shows the interstitial and loads
+// it again in every frame (the stand-in refuses all but the first show by itself).
+TEST_F(LevelpageTest, TheInterstitialIsShownAndLoadedInEveryFrameOnceItsInitialiseHasCompleted) {
   ads::SetStandInConfig({0.5, ads::kAdErrorNone});
   world.run(Levelpage::createScene());
   Levelpage* page = layer<Levelpage>();
   ASSERT_NE(page->interstitial, nullptr);
+  const ads::CallRecord& calls = page->interstitial->calls();
+  EXPECT_EQ(calls.initializes, 1);
+  EXPECT_EQ(calls.parent, getAdParent());
+  EXPECT_NE(calls.parent, nullptr);
+  EXPECT_EQ(calls.ad_unit, app_identifiers().interstitial_unit_id);
+  EXPECT_NE(calls.ad_unit, app_identifiers().banner_unit_id);
   world.step(29);
-  EXPECT_EQ(page->interstitial->shows(), 0) << "initialise still pending";
-  world.step();  // 0.5 s
-  EXPECT_EQ(page->interstitial->shows(), 1);
-  world.seconds(3);
+  EXPECT_EQ(calls.shows, 0) << "initialise still pending";
+  EXPECT_EQ(calls.loads, 0);
+  for (int frame = 1; frame <= 90; ++frame) {  // from 0.5 s on
+    world.step();
+    ASSERT_EQ(calls.shows, frame) << "one show in every frame";
+    ASSERT_EQ(calls.loads, frame) << "one load in every frame";
+  }
   EXPECT_EQ(page->interstitial->shows(), 1) << "a used interstitial refuses further shows";
+  EXPECT_EQ(calls.initializes, 1);
 }
 
-TEST_F(LevelpageTest, AnInterstitialWhoseInitialiseFailedIsNeverShown) {
+TEST_F(LevelpageTest, AnInterstitialWhoseInitialiseFailedIsNeverShownNorInitialisedAgain) {
   ads::SetStandInConfig({0.2, 7});
   world.run(Levelpage::createScene());
   Levelpage* page = layer<Levelpage>();
   world.seconds(3);
   EXPECT_EQ(page->interstitial->shows(), 0);
+  EXPECT_EQ(page->interstitial->calls().shows, 0);
+  EXPECT_EQ(page->interstitial->calls().loads, 0);
+  EXPECT_EQ(page->interstitial->calls().initializes, 1);
 }
 
 TEST_F(LevelpageTest, EachVisitBuildsItsOwnScreenAndReleasesItsInterstitial) {
