@@ -301,7 +301,9 @@ class WindowHost {
     const Vec2 origin = director().getVisibleOrigin();
     const Size visible = director().getVisibleSize();
     const float centre_x = origin.x + visible.width / 2;
-    const std::string font = engine::Button::kDefaultTitleFont;
+    // The placeholders stand in for the ads client's own views; they borrow the font that the
+    // application gave the engine for button titles.
+    const std::string& font = engine::Button::getDefaultTitleFont();
     for (const ads::BannerView* banner : ads::LiveBanners()) {
       if (!banner->shown()) continue;
       ads::AdSize size = banner->size();

@@ -32,7 +32,7 @@ class AppTest : public harness::GameTest {
     delete engine::Application::getInstance();
     set_first_scene(nullptr);
     engine::android::setLogWriter(nullptr);
-    engine::GLView::setDefaultFrameSize({720, 1280});
+    engine::GLView::setDefaultFrameSize({});
     GameTest::TearDown();
   }
 

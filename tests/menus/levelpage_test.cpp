@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/assets.h"
 #include "menu_fixture.h"
 #include "menus/homepage.h"
 #include "menus/levelpage.h"
@@ -126,7 +127,7 @@ TEST_F(LevelpageTest, LevelNumbersUsePage1sFontOnPage1AndTheDefaultElsewhereAllA
     ASSERT_NE(button, nullptr) << "level " << n;
     EXPECT_EQ(button->getTitleText(), std::to_string(n));
     EXPECT_EQ(button->getTitleFontName(),
-              n <= 15 ? "MidCaseBlackLine.ttf" : engine::Button::kDefaultTitleFont)
+              n <= 15 ? "MidCaseBlackLine.ttf" : game_assets::kTitleFont)
         << "level " << n;
     EXPECT_EQ(button->getTitleFontSize(), 30) << "level " << n;
   }

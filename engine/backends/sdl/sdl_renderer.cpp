@@ -467,7 +467,8 @@ void Renderer::drawStats() {
     stats_sum_ = 0;
     stats_frames_ = 0;
   }
-  const std::string font = kStatsFont;
+  const std::string& font = Button::getDefaultTitleFont();
+  if (font.empty()) return;
   Text* t = text(font, 18, stats_text_);
   if (!t) return;
   const Vec2 origin = Director::instance().getVisibleOrigin();

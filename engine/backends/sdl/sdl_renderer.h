@@ -36,9 +36,6 @@ struct Rgba {
 
 class Renderer {
  public:
-  // The font of the statistics display (the engine's default title font).
-  static constexpr const char* kStatsFont = "DejaVuSans.ttf";
-
   // `renderer` is borrowed and must outlive this object. Textures are made on first use and
   // kept until this object goes.
   explicit Renderer(SDL_Renderer* renderer);
@@ -50,7 +47,7 @@ class Renderer {
   // frame size must be the output's size in pixels): cleared to black, the director's running
   // scene (or both scenes of the transition in progress), then `overlay` (the host's own
   // drawing, through the primitives below), then the statistics when the director shows them,
-  // in the engine's default title font. The caller presents.
+  // in the default button-title font (none set: no statistics). The caller presents.
   void drawFrame(const GLView& view, const std::function<void()>& overlay = {});
 
   // Overlay primitives in design space (origin bottom left); only valid inside drawFrame.
