@@ -1,12 +1,14 @@
 // Every file the game reads from its asset folder: the screens' pictures and fonts, and the
-// engine's default button-title font (the level select's cells past page 1, the ad
-// placeholders). The desktop hosts check each one before they start, so that a broken
+// title font the game gives the engine as its default (the level select's cells past page 1,
+// the ad placeholders). The desktop hosts check each one before they start, so that a broken
 // installation ends with one line naming the file instead of a game with holes in it.
 #pragma once
 
-#include "engine/core/sprite.h"
-
 namespace game_assets {
+
+// The font of button titles that set none of their own: the application makes it the engine's
+// default title font at launch.
+inline constexpr const char* kTitleFont = "DejaVuSans.ttf";
 
 enum class Kind { kPicture, kFont };
 
@@ -46,7 +48,7 @@ inline constexpr File kFiles[] = {
     {"greenbg.png", Kind::kPicture},
     // text
     {"MidCaseBlackLine.ttf", Kind::kFont},
-    {engine::Button::kDefaultTitleFont, Kind::kFont},
+    {kTitleFont, Kind::kFont},
 };
 
 }  // namespace game_assets

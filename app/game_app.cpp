@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "ads/ads.h"
+#include "app/assets.h"
 #include "app/identifiers.h"
+#include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/platform/platform.h"
@@ -55,6 +57,7 @@ bool GameApp::applicationDidFinishLaunching() {
                                                                 : small_size;
   director.setContentScaleFactor(
       std::min(tier.height / design_size.height, tier.width / design_size.width));
+  engine::Button::setDefaultTitleFont(game_assets::kTitleFont);
 
   // Fire and forget: no result is read, and the client owns its app object.
   ads::App* app = ads::App::Create(ads::AppOptions{}, engine::android::getJniEnv(),

@@ -26,7 +26,8 @@ class GameApp : private engine::Application {
 
   ~GameApp() override;
   // The view (made titled "Spindora" only when the engine has none), statistics off, 1/60 s
-  // frames, the no-border design resolution, the content scale, the ads client, the first scene.
+  // frames, the no-border design resolution, the content scale, the default button-title font,
+  // the ads client, the first scene.
   bool applicationDidFinishLaunching() override;
   // Stops the frame loop: no action, level script or per-frame step advances meanwhile.
   void applicationDidEnterBackground() override;

@@ -1,19 +1,27 @@
-// Cost of drawing the heaviest play picture with SDL's software renderer at 720 x 1280: the
-// background, the turned wheel with the level number, and 19 pinned lines, each with its ball
-// and the ball's number, all at different angles.
-//   EngineFrame    the engine's SDL backend: the node tree into the design target, then the
-//                  target placed on the output (as the window host does every frame)
-//   PlainSdlFrame  the same picture drawn with direct SDL calls straight onto the output, from
-//                  textures loaded and numbers rendered once beforehand
-// The engine's frame should cost at most 1.15 times the plain one.
+// Cost of drawing the heaviest play picture with SDL's software renderer: the background, the
+// turned wheel with the level number, and 19 pinned lines, each with its ball and the ball's
+// number, all at different angles. Each is measured on outputs of 720 x 1280 (the design's own
+// size), 709 x 1260 (the window on a 1400-high screen), 540 x 960 and 1080 x 1920, the design
+// fitted with the no-border policy.
+//   EngineFrame/W/H    the engine's SDL backend drawing the node tree onto the output through
+//                      a view of that frame (what the window host does every frame)
+//   PlainSdlFrame/W/H  the same picture drawn with direct SDL calls straight onto the output at
+//                      that size, from textures loaded (IMG_LoadTexture: blended, as the files
+//                      have an alpha channel) and numbers rendered once beforehand, all filtered
+//                      linearly
+// The engine's frame should cost at most the plain one's at every size. Compare them within one
+// run, interleaved: build/bin/render_bench --benchmark_repetitions=10
+//   --benchmark_enable_random_interleaving=true
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backends/headless/file_resources.h"
@@ -27,7 +35,7 @@
 
 namespace {
 
-constexpr int kWidth = 720, kHeight = 1280;
+constexpr double kDesignWidth = 720, kDesignHeight = 1280;
 constexpr int kPins = 19;
 constexpr const char* kFont = "MidCaseBlackLine.ttf";
 constexpr float kWheelRotation = 110;
@@ -38,11 +46,15 @@ std::string pinNumber(int i) { return std::to_string(kPins - i); }
 
 std::string asset(const char* file) { return std::string(SPINDORA_BENCH_ASSETS) + "/" + file; }
 
-// A software renderer drawing into a 720 x 1280 surface, the window host's output stand-in.
+// A software renderer drawing into a w x h surface, the window host's output stand-in.
 struct Output {
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  Output(int w, int h)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer(SDL_CreateSoftwareRenderer(surface)) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
   ~Output() {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
@@ -83,27 +95,36 @@ engine::Scene* heaviestScene() {
   return scene;
 }
 
+// The output sizes, as benchmark arguments {width, height}.
+void outputSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h"});
+  for (const auto& [w, h] : {std::pair{720, 1280}, {709, 1260}, {540, 960}, {1080, 1920}})
+    b->Args({w, h});
+  b->Unit(benchmark::kMillisecond);
+}
+
 void EngineFrame(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   engine::Director& director = engine::Director::instance();
   director.reset();
   engine::FileResources::install();
   engine::setAssetDirectory(std::string(SPINDORA_BENCH_ASSETS) + "/");
   engine::setLogSink([](const std::string&) {});
   director.runWithScene(heaviestScene());
-  Output out;
+  Output out(w, h);
   engine::sdl::Renderer renderer(out.renderer);
   engine::GLView view("bench");
-  view.setFrameSize(kWidth, kHeight);
-  view.setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::kNoBorder);
-  renderer.drawFrame();  // loads every texture and renders every number once
+  view.setFrameSize(static_cast<float>(w), static_cast<float>(h));
+  view.setDesignResolutionSize(static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight),
+                               engine::ResolutionPolicy::kNoBorder);
+  renderer.drawFrame(view);  // loads every texture and renders every number once
   for (auto _ : state) {
-    renderer.drawFrame();
-    renderer.placeOnOutput(view);
+    renderer.drawFrame(view);
     benchmark::DoNotOptimize(out.surface->pixels);
   }
   director.reset();
 }
-BENCHMARK(EngineFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineFrame)->Apply(outputSizes);
 
 // --- plain SDL --------------------------------------------------------------------------------
 
@@ -128,19 +149,21 @@ Tex text(SDL_Renderer* r, TTF_Font* font, const std::string& s) {
   return x;
 }
 
-// Draws `t` with its centre at (x, y) (screen pixels, y down), turned clockwise by `degrees`
-// about the point (px, py).
-void drawAbout(SDL_Renderer* r, const Tex& t, float x, float y, double degrees, float px,
-               float py) {
-  const SDL_FRect dst{x - static_cast<float>(t.w) / 2.0f, y - static_cast<float>(t.h) / 2.0f, static_cast<float>(t.w),
-                      static_cast<float>(t.h)};
-  const SDL_FPoint pivot{px - dst.x, py - dst.y};
+// Draws `t` scaled by `s` with its centre at (x, y) (screen pixels, y down), turned clockwise by
+// `degrees` about the point (px, py).
+void drawAbout(SDL_Renderer* r, const Tex& t, double s, double x, double y, double degrees,
+               double px, double py) {
+  const double w = t.w * s, h = t.h * s;
+  const SDL_FRect dst{static_cast<float>(x - w / 2), static_cast<float>(y - h / 2),
+                      static_cast<float>(w), static_cast<float>(h)};
+  const SDL_FPoint pivot{static_cast<float>(px) - dst.x, static_cast<float>(py) - dst.y};
   SDL_RenderCopyExF(r, t.t, nullptr, &dst, degrees, &pivot, SDL_FLIP_NONE);
 }
 
 void PlainSdlFrame(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   if (!TTF_WasInit()) TTF_Init();
-  Output out;
+  Output out(width, height);
   SDL_Renderer* r = out.renderer;
   const Tex bg = load(r, "bg.png"), wheel = load(r, "sp.png"), line = load(r, "line.png"),
             ball = load(r, "ball.png");
@@ -149,21 +172,23 @@ void PlainSdlFrame(benchmark::State& state) {
   const Tex level = text(r, big, kLevelText);
   std::vector<Tex> numbers;
   for (int i = 0; i < kPins; ++i) numbers.push_back(text(r, small, pinNumber(i)));
-  const float cx = 360, cy = 640;  // the wheel centre, y down
+  // No border: the design scaled by the larger ratio, centred, the overflow cropped.
+  const double s = std::max(width / kDesignWidth, height / kDesignHeight);
+  const double cx = width / 2.0, cy = height / 2.0;  // the wheel centre, y down
   for (auto _ : state) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    drawAbout(r, bg, cx, cy, 0, cx, cy);
+    drawAbout(r, bg, s, cx, cy, 0, cx, cy);
     for (int i = 0; i < kPins; ++i) {
       // A line hangs from the centre; its ball's centre is at the lower end, the number a
       // little left of the ball's centre; all three turn about the wheel centre.
       const double a = pinRotation(i);
-      drawAbout(r, line, cx, cy + static_cast<float>(line.h) / 2.0f, a, cx, cy);
-      drawAbout(r, ball, cx, cy + static_cast<float>(line.h), a, cx, cy);
-      drawAbout(r, numbers[static_cast<std::size_t>(i)], cx + static_cast<float>(40 / 2.1) - 20, cy + static_cast<float>(line.h), a, cx, cy);
+      drawAbout(r, line, s, cx, cy + line.h * s / 2, a, cx, cy);
+      drawAbout(r, ball, s, cx, cy + line.h * s, a, cx, cy);
+      drawAbout(r, numbers[static_cast<std::size_t>(i)], s, cx + (40 / 2.1 - 20) * s, cy + line.h * s, a, cx, cy);
     }
-    drawAbout(r, wheel, cx, cy, kWheelRotation, cx, cy);
-    drawAbout(r, level, cx, cy, 0, cx, cy);
+    drawAbout(r, wheel, s, cx, cy, kWheelRotation, cx, cy);
+    drawAbout(r, level, s, cx, cy, 0, cx, cy);
     benchmark::DoNotOptimize(out.surface->pixels);
   }
   for (Tex t : {bg, wheel, line, ball, level}) SDL_DestroyTexture(t.t);
@@ -171,6 +196,6 @@ void PlainSdlFrame(benchmark::State& state) {
   TTF_CloseFont(big);
   TTF_CloseFont(small);
 }
-BENCHMARK(PlainSdlFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSdlFrame)->Apply(outputSizes);
 
 }  // namespace

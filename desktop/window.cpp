@@ -43,7 +43,6 @@ constexpr double kWindowHeightShare = 0.9;
 // means it does not wait (seen on virtual displays), and the loop then sleeps instead.
 constexpr int kVsyncProbeFrames = 60;
 
-constexpr const char* kAdFont = engine::Button::kDefaultTitleFont;
 constexpr engine::sdl::Rgba kAdPaper{250, 246, 222, 255};
 constexpr engine::sdl::Rgba kAdInk{40, 44, 56, 255};
 constexpr engine::Color3 kAdInkText{40, 44, 56};
@@ -80,21 +79,14 @@ class WindowHost {
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return fail("cannot open a window");
-    sdl_renderer_ = SDL_CreateRenderer(
-        window_, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl_renderer_)
-      sdl_renderer_ =
-          SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    sdl_renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl_renderer_) return fail("cannot draw in the window");
     SDL_RendererInfo info{};
     vsync_ =
         SDL_GetRendererInfo(sdl_renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     renderer_ = std::make_unique<engine::sdl::Renderer>(sdl_renderer_);
-    if (!renderer_->ok()) {
-      std::fprintf(stderr, "spindora: %s\n", renderer_->error().c_str());
-      return false;
-    }
     read_sizes();
     return true;
   }
@@ -109,6 +101,7 @@ class WindowHost {
     sync_frame_size();
     SDL_SetWindowTitle(window_, director().getOpenGLView()->getTitle().c_str());
     // Only the last step of a displayed frame is drawn; earlier ones would never be seen.
+    // Drawing is straight onto the output, so it happens once per present.
     director().drawHook = [this] {
       if (draw_on_step_) draw_frame();
     };
@@ -152,12 +145,11 @@ class WindowHost {
       } else {
         due_time = 0;
       }
-      const bool redrawn = redraw_;
-      if (redraw_) draw_frame();
-      if (animating || redrawn) {
-        renderer_->placeOnOutput(*director().getOpenGLView());
-        SDL_RenderPresent(sdl_renderer_);
-      }
+      // What a present shows is gone afterwards: a displayed frame with no step (or a redraw
+      // while stopped) draws the current picture again.
+      if ((animating || redraw_) && !drawn_) draw_frame();
+      if (drawn_) SDL_RenderPresent(sdl_renderer_);
+      drawn_ = false;
       if (animating) pace(now, frequency);
     }
   }
@@ -187,8 +179,9 @@ class WindowHost {
   }
 
   void draw_frame() {
-    renderer_->drawFrame([this] { draw_ads(); });
+    renderer_->drawFrame(*director().getOpenGLView(), [this] { draw_ads(); });
     redraw_ = false;
+    drawn_ = true;
   }
 
   // Waits for the next frame when the renderer does not: the frame's start plus one interval.
@@ -300,6 +293,9 @@ class WindowHost {
     const Vec2 origin = director().getVisibleOrigin();
     const Size visible = director().getVisibleSize();
     const float centre_x = origin.x + visible.width / 2;
+    // The placeholders stand in for the ads client's own views; they borrow the font that the
+    // application gave the engine for button titles.
+    const std::string& font = engine::Button::getDefaultTitleFont();
     for (const ads::BannerView* banner : ads::LiveBanners()) {
       if (!banner->shown()) continue;
       ads::AdSize size = banner->size();
@@ -311,7 +307,7 @@ class WindowHost {
       const Rect box(centre_x - w / 2, y, w, h);
       renderer_->fillRect(box, kAdPaper);
       renderer_->strokeRect(box, kAdInk, 2);
-      renderer_->drawText("AD", kAdFont, 22, {centre_x, y + h / 2}, kAdInkText);
+      renderer_->drawText("AD", font, 22, {centre_x, y + h / 2}, kAdInkText);
     }
     for (const ads::InterstitialAd* ad : ads::LiveInterstitials()) {
       if (!ad->showing()) continue;
@@ -321,10 +317,10 @@ class WindowHost {
       renderer_->fillRect(card, kAdPaper);
       renderer_->strokeRect(card, kAdInk, 4);
       const float mid_y = origin.y + visible.height / 2;
-      renderer_->drawText("AD", kAdFont, 120, {centre_x, mid_y + 60}, kAdInkText);
-      renderer_->drawText("Full-screen ad placeholder", kAdFont, 30, {centre_x, mid_y - 60},
+      renderer_->drawText("AD", font, 120, {centre_x, mid_y + 60}, kAdInkText);
+      renderer_->drawText("Full-screen ad placeholder", font, 30, {centre_x, mid_y - 60},
                           kAdInkText);
-      renderer_->drawText("Click to close", kAdFont, 26, {centre_x, mid_y - 110}, kAdInkText);
+      renderer_->drawText("Click to close", font, 26, {centre_x, mid_y - 110}, kAdInkText);
       break;  // one card covers the screen
     }
   }
@@ -343,6 +339,7 @@ class WindowHost {
   bool swallowing_ = false;  // the press that closed an interstitial: its drag and release
   bool redraw_ = true;
   bool draw_on_step_ = false;
+  bool drawn_ = false;  // drawn since the last present
 };
 
 }  // namespace

@@ -18,6 +18,11 @@ std::optional<Size> imageSizeOf(const std::string& image) {
   return std::nullopt;
 }
 
+std::string& defaultTitleFont() {
+  static std::string font;
+  return font;
+}
+
 }  // namespace
 
 // --- Sprite -------------------------------------------------------------------------------
@@ -73,6 +78,9 @@ void Label::measure() {
 }
 
 // --- Button -------------------------------------------------------------------------------
+
+void Button::setDefaultTitleFont(const std::string& font) { defaultTitleFont() = font; }
+const std::string& Button::getDefaultTitleFont() { return defaultTitleFont(); }
 
 Button* Button::create(const std::string& image) {
   auto size = imageSizeOf(image);

@@ -51,8 +51,11 @@ class Label : public Node {
 // disabled it claims nothing, so the touch passes to what lies below.
 class Button : public Node {
  public:
-  // The title font used until setTitleFontName is called.
-  static constexpr const char* kDefaultTitleFont = "DejaVuSans.ttf";
+  // The title font that buttons made from now on start with, until setTitleFontName is called
+  // on them. The application names it (a font file in its asset folder); none until then, and
+  // none again after the director's reset.
+  static void setDefaultTitleFont(const std::string& font);
+  static const std::string& getDefaultTitleFont();
   static constexpr float kDefaultTitleSize = 14;
 
   static Button* create(const std::string& image);
@@ -80,7 +83,7 @@ class Button : public Node {
   bool visibleInTree() const;
   std::string image_;
   std::string title_;
-  std::string title_font_ = kDefaultTitleFont;
+  std::string title_font_ = getDefaultTitleFont();
   float title_size_ = kDefaultTitleSize;
   bool enabled_ = true;
   std::function<void(Ref*)> click_;

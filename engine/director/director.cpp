@@ -5,6 +5,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/platform/application.h"
+#include "engine/core/sprite.h"
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/settings/app_config.h"
@@ -32,9 +33,7 @@ Director& Director::instance() {
 
 void Director::setOpenGLView(std::unique_ptr<GLView> view) { view_ = std::move(view); }
 
-Size Director::getWinSize() const {
-  return view_ ? view_->getDesignResolutionSize() : Size{720, 1280};
-}
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size{}; }
 
 Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
 
@@ -132,6 +131,7 @@ void Director::reset() {
   display_stats_ = false;
   content_scale_ = 1;
   animating_ = true;
+  Button::setDefaultTitleFont({});
   time_ = 0;
   frames_ = 0;
   onSceneRequested = nullptr;

@@ -76,13 +76,15 @@ class Director {
  public:
   static Director& instance();
 
-  // Ends every scene and clears actions, updates, input state, the view and the pool.
+  // Ends every scene and clears actions, updates, input state, the view and the pool; the
+  // settings the application makes at launch (interval, statistics, content scale, the default
+  // button-title font) return to their start values.
   void reset();
 
   // --- view and settings -------------------------------------------------------------------
   GLView* getOpenGLView() const { return view_.get(); }
   void setOpenGLView(std::unique_ptr<GLView> view);
-  // The design resolution (720 x 1280 while no view has set one).
+  // The design resolution the application set on the view (zero while there is no view).
   Size getWinSize() const;
   Size getVisibleSize() const;
   Vec2 getVisibleOrigin() const;

@@ -6,36 +6,41 @@
 namespace engine {
 
 namespace {
-const Size kStartFrame{720, 1280};
 GLContextAttrs g_context_attrs;
-Size g_default_frame = kStartFrame;
+Size g_default_frame;
+
+bool hasArea(Size s) { return s.width > 0 && s.height > 0; }
 }  // namespace
 
 std::unique_ptr<GLView> GLView::create(const std::string& title) {
   return std::make_unique<GLView>(title);
 }
 
-GLView::GLView(const std::string& title) : title_(title), frame_(g_default_frame) { recompute(); }
+GLView::GLView(const std::string& title) : title_(title), given_frame_(g_default_frame) {
+  recompute();
+}
 
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_context_attrs = attrs; }
 GLContextAttrs GLView::getGLContextAttrs() { return g_context_attrs; }
 void GLView::setDefaultFrameSize(Size size) { g_default_frame = size; }
 void GLView::resetDefaults() {
   g_context_attrs = {};
-  g_default_frame = kStartFrame;
+  g_default_frame = {};
 }
 
 void GLView::setFrameSize(float width, float height) {
-  frame_ = {width, height};
+  given_frame_ = {width, height};
   recompute();
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
-  design_ = {width, height};
+  given_design_ = {width, height};
   recompute();
 }
 
 void GLView::recompute() {
+  frame_ = hasArea(given_frame_) ? given_frame_ : given_design_;
+  design_ = hasArea(given_design_) ? given_design_ : frame_;
   if (frame_.width <= 0 || frame_.height <= 0 || design_.width <= 0 || design_.height <= 0) {
     scale_ = 1;
     visible_size_ = design_;

@@ -1,5 +1,9 @@
 // The GL view: the surface the game draws on, its size in screen pixels (the frame size) and the
-// mapping from the 720 x 1280 design space onto it.
+// mapping from the application's design space (its design resolution) onto it.
+//
+// Until the host gives a frame size, the frame is the design resolution (one pixel per design
+// unit: a view with no screen, as in a headless run); until the application sets a design
+// resolution, it is the frame size.
 //
 // No-border policy: the design area is scaled by the larger of the two ratios frame/design, so
 // it fills the frame with its aspect kept; what overflows is cropped equally on both sides. The
@@ -23,13 +27,14 @@ enum class ResolutionPolicy {
 
 class GLView {
  public:
-  // A new view with the host's frame size (720 x 1280 unless the host set another).
+  // A new view with the host's frame size (none unless the host set one).
   static std::unique_ptr<GLView> create(const std::string& title);
 
   // Asked for by the application before any view exists; the SDL backend reads them.
   static void setGLContextAttrs(const GLContextAttrs& attrs);
   static GLContextAttrs getGLContextAttrs();
-  // The frame size that new views get (the desktop host sets its window's size here).
+  // The frame size that new views get (the desktop host sets its window's size here); zero:
+  // none.
   static void setDefaultFrameSize(Size size);
   // The context attributes and the default frame size back to their start values.
   static void resetDefaults();
@@ -57,10 +62,11 @@ class GLView {
   void recompute();
 
   std::string title_;
-  Size frame_;
-  Size design_{720, 1280};
+  // As given; zero: not given. The view works from the effective sizes below.
+  Size given_frame_, given_design_;
+  Size frame_, design_;
   float scale_ = 1;
-  Size visible_size_{720, 1280};
+  Size visible_size_;
   Vec2 visible_origin_;
 };
 

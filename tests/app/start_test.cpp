@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/assets.h"
 #include "app_fixture.h"
+#include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "menus/homepage.h"
 #include "menus/levelpage.h"
@@ -46,6 +48,7 @@ TEST_F(AppTest, LaunchMakesTheViewStartsTheAdsClientAndRunsTheSplash) {
   director().setDisplayStats(true);
   director().setAnimationInterval(1.0 / 30);
   director().setContentScaleFactor(2);
+  engine::Button::setDefaultTitleFont("");
   ASSERT_EQ(director().getOpenGLView(), nullptr);
 
   ASSERT_TRUE(start());
@@ -56,6 +59,7 @@ TEST_F(AppTest, LaunchMakesTheViewStartsTheAdsClientAndRunsTheSplash) {
   EXPECT_EQ(director().getAnimationInterval(), 1.0 / 60);
   EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(720, 1280));
   EXPECT_EQ(director().getContentScaleFactor(), 1.0f);
+  EXPECT_EQ(engine::Button::getDefaultTitleFont(), game_assets::kTitleFont);
 
   const ads::StandInCalls& calls = ads::GetStandInCalls();
   EXPECT_EQ(calls.app_creates, 1);

@@ -122,7 +122,7 @@ TEST_F(AssetList, TheListIsExactlyWhatTheScreensRead) {
   EXPECT_EQ(listed_files(), read) << "listed:" << joined(listed_files())
                                   << "\nread:" << joined(read);
   EXPECT_EQ(listed_files().size(), std::size(game_assets::kFiles)) << "a file is listed twice";
-  EXPECT_EQ(title_fonts_.count(engine::Button::kDefaultTitleFont), 1u)
+  EXPECT_EQ(title_fonts_.count(game_assets::kTitleFont), 1u)
       << "cells past page 1 keep the default title font";
 }
 
@@ -211,8 +211,7 @@ TEST_F(AssetCheck, NamesTheFirstFileThatCannotBeRead) {
       {"the game's font corrupt", [](const fs::path& d) { garble(d / "MidCaseBlackLine.ttf"); },
        "MidCaseBlackLine.ttf"},
       {"the default title font missing",
-       [](const fs::path& d) { fs::remove(d / engine::Button::kDefaultTitleFont); },
-       engine::Button::kDefaultTitleFont},
+       [](const fs::path& d) { fs::remove(d / game_assets::kTitleFont); }, game_assets::kTitleFont},
       {"two missing: the first in the list",
        [](const fs::path& d) {
          fs::remove(d / "greenbg.png");

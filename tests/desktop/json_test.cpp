@@ -126,6 +126,7 @@ TEST_F(SceneDump, NodesInTreeOrderWithEveryField) {
   ASSERT_NE(label, nullptr);
   label->setPosition(1.5f, 2.25f);
   layer->addChild(label, -1);
+  Button::setDefaultTitleFont("DejaVuSans.ttf");  // cleared by the director's reset
   Button* button = Button::create("ball.png");
   button->setTitleText("Go");
   button->setEnabled(false);

@@ -195,5 +195,32 @@ TEST_F(GeometryTest, NoBorderFillsTheScreenAndCropsTheOverflowEqually) {
   }
 }
 
+// The engine knows no screen size of its own: a view the host gave no frame shows its design
+// resolution one pixel per unit (a headless run), a view with no design resolution shows its
+// frame, and with no view at all the director has no design size.
+TEST_F(GeometryTest, AViewWithoutAFrameOrADesignTakesTheOther) {
+  EXPECT_EQ(engine::Director::instance().getWinSize(), (Size{0, 0}));
+
+  auto headless = engine::GLView::create("test");
+  headless->setDesignResolutionSize(600, 1000, engine::ResolutionPolicy::kNoBorder);
+  EXPECT_EQ(headless->getFrameSize(), (Size{600, 1000}));
+  EXPECT_EQ(headless->getScale(), 1.0f);
+  EXPECT_EQ(headless->getVisibleSize(), (Size{600, 1000}));
+  EXPECT_EQ(headless->getVisibleOrigin(), (Vec2{0, 0}));
+
+  auto plain = engine::GLView::create("test");
+  plain->setFrameSize(800, 600);
+  EXPECT_EQ(plain->getDesignResolutionSize(), (Size{800, 600}));
+  EXPECT_EQ(plain->getScale(), 1.0f);
+  // A frame given later wins over the design resolution it stood in for.
+  headless->setFrameSize(1200, 3000);
+  EXPECT_EQ(headless->getFrameSize(), (Size{1200, 3000}));
+  EXPECT_EQ(headless->getScale(), 3.0f);
+  EXPECT_EQ(headless->getVisibleSize(), (Size{400, 1000}));
+
+  engine::Director::instance().setOpenGLView(std::move(headless));
+  EXPECT_EQ(engine::Director::instance().getWinSize(), (Size{600, 1000}));
+}
+
 }  // namespace
 }  // namespace enginetest

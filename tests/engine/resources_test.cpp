@@ -1,6 +1,7 @@
 // Sprites, labels and buttons sized from real files by the headless backend: image sizes read
 // from the PNG headers, texture swaps, text measured with the TrueType font, the refusals (with a
-// log line naming the file) of files that cannot be read, and the file loader's own checks.
+// log line naming the file) of files that cannot be read, the file loader's own checks, and the
+// default button-title font.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace enginetest {
@@ -54,6 +56,25 @@ TEST_F(ResourcesTest, SpritesAndButtonsTakeTheSizeOfTheirImage) {
   EXPECT_EQ(line->getContentSize(), (Size{4, 260})) << str(line->getContentSize());
   EXPECT_EQ(line->getImageName(), kLine4x260);
   EXPECT_TRUE(log_.empty()) << onlyLogLine();
+}
+
+// The engine names no font of its own: a button takes the default the application set when it
+// was made, keeps it when the default changes, and the director's reset clears the default.
+TEST_F(ResourcesTest, ButtonsTakeTheDefaultTitleFontSetWhenTheyAreMade) {
+  Button* before = Button::create(kBox40);
+  ASSERT_NE(before, nullptr) << onlyLogLine();
+  EXPECT_EQ(before->getTitleFontName(), "");
+
+  Button::setDefaultTitleFont("first.ttf");
+  Button* first = Button::create(kBox40);
+  Button::setDefaultTitleFont("second.ttf");
+  Button* second = Button::create(kBox40);
+  EXPECT_EQ(first->getTitleFontName(), "first.ttf");
+  EXPECT_EQ(second->getTitleFontName(), "second.ttf");
+  EXPECT_EQ(second->getTitleFontSize(), Button::kDefaultTitleSize);
+
+  engine::Director::instance().reset();
+  EXPECT_EQ(Button::getDefaultTitleFont(), "");
 }
 
 TEST_F(ResourcesTest, AFileThatCannotBeReadGivesNullAndOneLineNamingIt) {

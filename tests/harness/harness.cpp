@@ -5,8 +5,10 @@
 #include <functional>
 
 #include "ads/ads.h"
+#include "app/assets.h"
 #include "engine/backends/headless/file_resources.h"
 #include "engine/core/resources.h"
+#include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
 
@@ -39,6 +41,8 @@ void World::begin() {
   requests_.clear();
   engine::FileResources::install();
   engine::setAssetDirectory(SPINDORA_TEST_ASSETS);
+  // What the application gives the engine at launch, for screens built without one.
+  engine::Button::setDefaultTitleFont(game_assets::kTitleFont);
   engine::setLogSink([this](const std::string& line) { log_.push_back(line); });
   director.onSceneRequested = [this](engine::Scene* scene, const engine::Transition& t) {
     requests_.push_back({std::string(scene->contentName()), std::string(t.name()), t.seconds,

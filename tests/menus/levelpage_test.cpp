@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ad_parent.h"
+#include "app/assets.h"
 #include "app/identifiers.h"
 #include "menu_fixture.h"
 #include "menus/homepage.h"
@@ -128,7 +129,7 @@ TEST_F(LevelpageTest, LevelNumbersUsePage1sFontOnPage1AndTheDefaultElsewhereAllA
     ASSERT_NE(button, nullptr) << "level " << n;
     EXPECT_EQ(button->getTitleText(), std::to_string(n));
     EXPECT_EQ(button->getTitleFontName(),
-              n <= 15 ? "MidCaseBlackLine.ttf" : engine::Button::kDefaultTitleFont)
+              n <= 15 ? "MidCaseBlackLine.ttf" : game_assets::kTitleFont)
         << "level " << n;
     EXPECT_EQ(button->getTitleFontSize(), 30) << "level " << n;
   }

@@ -36,6 +36,16 @@ bool isLight(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 bool isRed(Rgb c) { return c.r > 200 && c.g < 80 && c.b < 80; }
 bool isBlack(Rgb c) { return c.r < 4 && c.g < 4 && c.b < 4; }
 
+// Portrait outputs that show the whole design height: its own size, the window on a 1400-high
+// screen, smaller and larger at 9:16, and a tall phone (the sides cropped). Every point the
+// tests below look at shows on each.
+struct Output {
+  int w, h;
+};
+constexpr Output kOutputs[] = {{720, 1280}, {709, 1260}, {540, 960}, {1080, 1920}, {1080, 2340}};
+
+std::string str(Output o) { return std::to_string(o.w) + " x " + std::to_string(o.h); }
+
 class RenderTest : public ::testing::Test {
  protected:
   void TearDown() override { close(); }
@@ -49,14 +59,13 @@ class RenderTest : public ::testing::Test {
       sdl_ = SDL_CreateSoftwareRenderer(surface_);
       ASSERT_NE(sdl_, nullptr) << SDL_GetError();
       renderer_ = std::make_unique<engine::sdl::Renderer>(sdl_);
-      ASSERT_TRUE(renderer_->ok()) << renderer_->error();
     }
     view_ = std::make_unique<engine::GLView>("test");
     view_->setFrameSize(static_cast<float>(w), static_cast<float>(h));
     view_->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::kNoBorder);
-    renderer_->drawFrame();
-    renderer_->placeOnOutput(*view_);
+    renderer_->drawFrame(*view_);
   }
+  void render(Output o) { render(o.w, o.h); }
 
   Rgb pixel(int x, int y) const {
     Rgb c{-1, -1, -1};
@@ -68,8 +77,16 @@ class RenderTest : public ::testing::Test {
     return {r, g, b};
   }
 
+  // Whether design point `p` falls on the output (no border crops it away).
+  bool shows(Vec2 p) const {
+    const Vec2 s = view_->designToScreen(p);
+    return s.x >= 0 && s.y >= 0 && s.x < static_cast<float>(surface_->w) &&
+           s.y < static_cast<float>(surface_->h);
+  }
+
   // The output pixel that shows design point `p`.
   Rgb at(Vec2 p) const {
+    EXPECT_TRUE(shows(p)) << "(" << p.x << ", " << p.y << ") is cropped away";
     const Vec2 s = view_->designToScreen(p);
     return pixel(static_cast<int>(s.x), static_cast<int>(s.y));
   }
@@ -111,7 +128,6 @@ engine::Scene* pictureScene(const char* picture) {
 TEST_F(RenderTest, PlaySceneShowsWheelNumberAndWaitingBall) {
   play(1);
   world.step();
-  render();
   struct Case {
     Vec2 p;
     bool (*expect)(Rgb);
@@ -124,15 +140,21 @@ TEST_F(RenderTest, PlaySceneShowsWheelNumberAndWaitingBall) {
       {{360, 200}, isLight, "background between ball and wheel"},
       {{360, 300}, isLight, "background, shot band"},
   };
-  for (const Case& c : cases) {
-    const Rgb got = at(c.p);
-    EXPECT_TRUE(c.expect(got)) << c.what << " at (" << c.p.x << ", " << c.p.y << "): " << str(got);
+  for (const Output o : kOutputs) {
+    SCOPED_TRACE(str(o));
+    render(o);
+    for (const Case& c : cases) {
+      const Rgb got = at(c.p);
+      EXPECT_TRUE(c.expect(got)) << c.what << " at (" << c.p.x << ", " << c.p.y
+                                 << "): " << str(got);
+    }
+    int brightest = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+      for (int dx = -12; dx <= 12; ++dx)
+        brightest = std::max(
+            brightest, at({360.f + static_cast<float>(dx), 640.f + static_cast<float>(dy)}).g);
+    EXPECT_GT(brightest, 230) << "no white level number at the wheel centre";
   }
-  int brightest = 0;
-  for (int dy = -20; dy <= 20; ++dy)
-    for (int dx = -12; dx <= 12; ++dx)
-      brightest = std::max(brightest, at({360.f + static_cast<float>(dx), 640.f + static_cast<float>(dy)}).g);
-  EXPECT_GT(brightest, 230) << "no white level number at the wheel centre";
 }
 
 // A pinned ball hangs 260 below the wheel centre in its line's space; the line's rotation
@@ -156,20 +178,22 @@ TEST_F(RenderTest, PinnedBallTurnsWithItsLine) {
       {180, {360, 900}, {0, 13}},
       {270, {620, 640}, {13, 0}},
   };
-  for (const Case& c : cases) {
-    line->setRotation(c.rotation);
-    render();
-    const Rgb ball = at(c.ball + c.outward);
-    EXPECT_TRUE(isInk(ball)) << "rotation " << c.rotation << ": ball near (" << c.ball.x << ", "
-                             << c.ball.y << ") is " << str(ball);
-    // Half-way along the line, beside it: the line is 4 wide, so 6 off it is background.
-    const Vec2 mid = (c.ball + Vec2(360, 640)) * 0.5f;
-    const Vec2 beside = c.outward.x == 0 ? Vec2(mid.x + 6, mid.y) : Vec2(mid.x, mid.y + 6);
-    EXPECT_TRUE(isInk(at(mid))) << "rotation " << c.rotation << ": line at its middle is "
-                                << str(at(mid));
-    EXPECT_TRUE(isLight(at(beside)))
-        << "rotation " << c.rotation << ": beside the line is " << str(at(beside));
-  }
+  for (const Output o : kOutputs)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(str(o));
+      line->setRotation(c.rotation);
+      render(o);
+      const Rgb ball = at(c.ball + c.outward);
+      EXPECT_TRUE(isInk(ball)) << "rotation " << c.rotation << ": ball near (" << c.ball.x << ", "
+                               << c.ball.y << ") is " << str(ball);
+      // Half-way along the line, beside it: the line is 4 wide, so 6 off it is background.
+      const Vec2 mid = (c.ball + Vec2(360, 640)) * 0.5f;
+      const Vec2 beside = c.outward.x == 0 ? Vec2(mid.x + 6, mid.y) : Vec2(mid.x, mid.y + 6);
+      EXPECT_TRUE(isInk(at(mid))) << "rotation " << c.rotation << ": line at its middle is "
+                                  << str(at(mid));
+      EXPECT_TRUE(isLight(at(beside)))
+          << "rotation " << c.rotation << ": beside the line is " << str(at(beside));
+    }
 }
 
 // Level 2's first ball, fired at once, meets a pre-placed pin in flight: the background turns
@@ -179,17 +203,20 @@ TEST_F(RenderTest, LostBallAndBackgroundReadRed) {
   world.tap(360, 300);
   world.step(5);
   ASSERT_TRUE(g->lost);
-  render();
   // In world space: the layer starts shaking on the frame of the loss.
   const Vec2 ball =
       g->current_ball->getParent()->convertToWorldSpace(g->current_ball->getPosition());
-  const Rgb tinted = at({ball.x, ball.y - 13});
-  EXPECT_TRUE(isRed(tinted)) << "lost ball at (" << ball.x << ", " << ball.y - 13
-                             << "): " << str(tinted);
-  for (const Vec2 p : {Vec2(100, 1100), Vec2(600, 200), Vec2(360, 1000)}) {
-    const Rgb bg = at(p);
-    EXPECT_TRUE(bg.r > 200 && bg.g < 110 && bg.b < 110)
-        << "background at (" << p.x << ", " << p.y << "): " << str(bg);
+  for (const Output o : kOutputs) {
+    SCOPED_TRACE(str(o));
+    render(o);
+    const Rgb tinted = at({ball.x, ball.y - 13});
+    EXPECT_TRUE(isRed(tinted)) << "lost ball at (" << ball.x << ", " << ball.y - 13
+                               << "): " << str(tinted);
+    for (const Vec2 p : {Vec2(100, 1100), Vec2(600, 200), Vec2(360, 1000)}) {
+      const Rgb bg = at(p);
+      EXPECT_TRUE(bg.r > 200 && bg.g < 110 && bg.b < 110)
+          << "background at (" << p.x << ", " << p.y << "): " << str(bg);
+    }
   }
 }
 
@@ -290,38 +317,45 @@ TEST_F(RenderTest, TransitionsDrawBothScenesOverTheirSecond) {
       {"jumpzoom", 53, {360, 640}, 'i', 1}, {"jumpzoom", 53, {60, 640}, 'k', 0},
       {"jumpzoom", 53, {120, 640}, 'i', 1},
   };
-  // The two pictures as they are, for reference.
-  world.run(pictureScene("bg.png"));
-  world.step();
-  render();
-  const Rgb bg = at({360, 640});
-  world.run(pictureScene("greenbg.png"));
-  world.step();
-  render();
-  const Rgb green = at({360, 640});
-  ASSERT_TRUE(isLight(bg)) << str(bg);
-
-  for (const Case& c : cases) {
+  for (const Output o : kOutputs) {
+    SCOPED_TRACE(str(o));
+    // The two pictures as they are, for reference.
     world.reset();
     world.run(pictureScene("bg.png"));
     world.step();
-    const engine::Transition t = std::string(c.kind) == "fade" ? engine::Transition::fade(1)
-                                                               : engine::Transition::jumpZoom(1);
-    engine::Director::instance().replaceScene(pictureScene("greenbg.png"), t);
-    world.step();  // the transition begins
-    world.step(c.frames);
-    render();
-    const Rgb ref = c.source == 'o' ? bg : c.source == 'i' ? green : Rgb{0, 0, 0};
-    const Rgb want{static_cast<int>(ref.r * c.level + 0.5), static_cast<int>(ref.g * c.level + 0.5),
-                   static_cast<int>(ref.b * c.level + 0.5)};
-    const Rgb got = at(c.p);
-    const bool close = c.source == 'O' ? isLight(got)
-                       : c.source == 'I'
-                           ? got.g > got.r + 40 && got.g > got.b + 40
-                           : std::abs(got.r - want.r) <= 4 && std::abs(got.g - want.g) <= 4 &&
-                                 std::abs(got.b - want.b) <= 4;
-    EXPECT_TRUE(close) << c.kind << " after " << c.frames << " frames at (" << c.p.x << ", "
-                       << c.p.y << "): want " << str(want) << ", got " << str(got);
+    render(o);
+    const Rgb bg = at({360, 640});
+    world.reset();
+    world.run(pictureScene("greenbg.png"));
+    world.step();
+    render(o);
+    const Rgb green = at({360, 640});
+    ASSERT_TRUE(isLight(bg)) << str(bg);
+
+    for (const Case& c : cases) {
+      if (!shows(c.p)) continue;  // the tall phone crops the sides
+      world.reset();
+      world.run(pictureScene("bg.png"));
+      world.step();
+      const engine::Transition t = std::string(c.kind) == "fade" ? engine::Transition::fade(1)
+                                                                 : engine::Transition::jumpZoom(1);
+      engine::Director::instance().replaceScene(pictureScene("greenbg.png"), t);
+      world.step();  // the transition begins
+      world.step(c.frames);
+      render(o);
+      const Rgb ref = c.source == 'o' ? bg : c.source == 'i' ? green : Rgb{0, 0, 0};
+      const Rgb want{static_cast<int>(ref.r * c.level + 0.5),
+                     static_cast<int>(ref.g * c.level + 0.5),
+                     static_cast<int>(ref.b * c.level + 0.5)};
+      const Rgb got = at(c.p);
+      const bool close = c.source == 'O' ? isLight(got)
+                         : c.source == 'I'
+                             ? got.g > got.r + 40 && got.g > got.b + 40
+                             : std::abs(got.r - want.r) <= 4 && std::abs(got.g - want.g) <= 4 &&
+                                   std::abs(got.b - want.b) <= 4;
+      EXPECT_TRUE(close) << c.kind << " after " << c.frames << " frames at (" << c.p.x << ", "
+                         << c.p.y << "): want " << str(want) << ", got " << str(got);
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 // Drawing the node tree with SDL2's renderer: textures and text cached by name, each node drawn
-// with its world transform, the transitions as extra transforms, and the design target placed
-// on the output.
+// with its world transform followed by the view's design-to-output mapping, and the transitions
+// as extra transforms in design space.
 #include "engine/backends/sdl/sdl_renderer.h"
 
 #include <SDL.h>
@@ -22,7 +22,8 @@
 namespace engine::sdl {
 
 // A picture as a texture. `darkness` is 1 minus its mean luminance, weighted by alpha: how far a
-// tint's multiply falls short of showing the tint's own colour.
+// tint's multiply falls short of showing the tint's own colour. `opaque`: no pixel lets anything
+// through.
 struct Renderer::Image {
   SDL_Texture* texture = nullptr;  // null: the file could not be read (logged once)
   SDL_Texture* white = nullptr;    // the same shape in white, made when a tint first needs it
@@ -31,6 +32,7 @@ struct Renderer::Image {
   // The picture's alpha, a byte a pixel, kept from its one decoding until `white` is made; empty
   // for a picture too light for a tint ever to need the white pass.
   std::vector<std::uint8_t> alpha;
+  bool opaque = false;
   ~Image() {
     if (texture) SDL_DestroyTexture(texture);
     if (white) SDL_DestroyTexture(white);
@@ -65,32 +67,48 @@ constexpr std::uint8_t kDisabledAlpha = 110;
 // Pictures darker than this get the tint's white pass (see drawSprite).
 constexpr float kTintPassDarkness = 0.02f;
 
-// Design space (y up, origin bottom left) to target pixels (y down, origin top left).
-const Transform kDesignToTarget{1, 0, 0, -1, 0, Renderer::kTargetHeight};
+// Design space (y up, origin bottom left) to the view's frame in pixels (y down, origin top
+// left): the view's no-border scale, with the visible area's origin at the frame's lower left.
+Transform designToOutput(const GLView& view) {
+  const double s = view.getScale();
+  const Vec2 origin = view.getVisibleOrigin();
+  return {s, 0, 0, -s, -origin.x * s, view.getFrameSize().height + origin.y * s};
+}
 
-// A scale about the screen centre and a shift, both in design space.
-Transform aboutCentre(double scale, double dx, double dy) {
-  const double cx = Renderer::kTargetWidth / 2.0, cy = Renderer::kTargetHeight / 2.0;
+// A scale about the design area's centre and a shift, both in design space.
+Transform aboutCentre(Size design, double scale, double dx, double dy) {
+  const double cx = design.width / 2.0, cy = design.height / 2.0;
   return {scale, 0, 0, scale, cx + dx - scale * cx, cy + dy - scale * cy};
 }
 
 // Jump-zoom in quarters: the outgoing scene shrinks to half, then jumps away to the left in two
-// hops; the incoming one hops in from the right at half size, then grows back.
+// hops; the incoming one hops in from the right at half size, then grows back. The hops are a
+// quarter of the design width high.
 constexpr double kJumpHalfScale = 0.5;
-constexpr double kJumpHeight = Renderer::kTargetWidth / 4.0;
-double hops(double q) { return kJumpHeight * std::fabs(std::sin(2 * kPi * q)); }
+double hops(Size design, double q) { return design.width / 4.0 * std::fabs(std::sin(2 * kPi * q)); }
 
-Transform jumpZoomOut(double p) {
-  if (p < 0.25) return aboutCentre(1 - (1 - kJumpHalfScale) * p / 0.25, 0, 0);
+Transform jumpZoomOut(Size design, double p) {
+  if (p < 0.25) return aboutCentre(design, 1 - (1 - kJumpHalfScale) * p / 0.25, 0, 0);
   const double q = (p - 0.25) / 0.25;
-  return aboutCentre(kJumpHalfScale, -Renderer::kTargetWidth * q, hops(q));
+  return aboutCentre(design, kJumpHalfScale, -design.width * q, hops(design, q));
 }
 
-Transform jumpZoomIn(double p) {
+Transform jumpZoomIn(Size design, double p) {
   if (p >= 0.75)
-    return aboutCentre(kJumpHalfScale + (1 - kJumpHalfScale) * (p - 0.75) / 0.25, 0, 0);
+    return aboutCentre(design, kJumpHalfScale + (1 - kJumpHalfScale) * (p - 0.75) / 0.25, 0, 0);
   const double q = (p - 0.5) / 0.25;
-  return aboutCentre(kJumpHalfScale, Renderer::kTargetWidth * (1 - q), hops(q));
+  return aboutCentre(design, kJumpHalfScale, design.width * (1 - q), hops(design, q));
+}
+
+// Degrees in [0, 360), a hair from a quarter turn taken as one: the software renderer turns
+// exact quarter turns pixel for pixel, while the sines of a node's quarter turn miss 0 and 1 by
+// a rounding error, which its general path answers with a picture a pixel off.
+double snappedDegrees(double degrees) {
+  double d = std::fmod(degrees, 360);
+  if (d < 0) d += 360;
+  const double quarter = std::round(d / 90) * 90;
+  if (std::fabs(d - quarter) < 1e-9) d = quarter;
+  return d == 360 ? 0 : d;
 }
 
 std::uint8_t unitToByte(double v) {
@@ -119,6 +137,12 @@ float darknessOf(SDL_Surface* argb) {
   return alpha > 0 ? static_cast<float>(weighted / alpha) : 0.f;
 }
 
+bool opaqueOf(SDL_Surface* argb) {
+  bool opaque = true;
+  forEachPixel(argb, [&](Uint32& p) { opaque = opaque && (p >> 24) == 0xff; });
+  return opaque;
+}
+
 SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* s, SDL_BlendMode blend) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
   if (!t) return nullptr;
@@ -137,22 +161,13 @@ void setMods(SDL_Texture* t, Color3 c, std::uint8_t alpha) {
 Renderer::Renderer(SDL_Renderer* renderer)
     : renderer_(renderer), fonts_(std::make_unique<FontCache>()) {
   if (!TTF_WasInit() && TTF_Init() != 0) log("sdl: SDL2_ttf did not start: %s", TTF_GetError());
-  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                              kTargetWidth, kTargetHeight);
-  if (!target_) {
-    error_ = std::string("cannot make the 720 x 1280 design target: ") + SDL_GetError();
-    return;
-  }
-  SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
 }
 
 Renderer::~Renderer() {
-  // Textures before the fonts and the target, all while the SDL renderer still exists.
+  // Textures before the fonts, all while the SDL renderer still exists.
   texts_.clear();
   images_.clear();
   fonts_.reset();
-  if (target_) SDL_DestroyTexture(target_);
 }
 
 // --- caches -----------------------------------------------------------------------------------
@@ -177,6 +192,7 @@ Renderer::Image* Renderer::image(const std::string& file) {
     img->alpha.reserve(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
     forEachPixel(s, [img](Uint32& p) { img->alpha.push_back(static_cast<std::uint8_t>(p >> 24)); });
   }
+  img->opaque = opaqueOf(s);
   img->texture = makeTexture(renderer_, s, SDL_BLENDMODE_BLEND);
   SDL_FreeSurface(s);
   if (!img->texture) {
@@ -248,20 +264,42 @@ void Renderer::evictTexts() {
 
 // --- the node tree ----------------------------------------------------------------------------
 
-// `m` maps the node's space (y up) to target pixels (y down). The texture's top-left
-// corner goes to the rectangle's top-left; the two y flips cancel, so what remains is a rotation
-// and a uniform scale, which is what SDL_RenderCopyExF draws (clockwise degrees, y down).
-void Renderer::drawQuad(SDL_Texture* texture, const Transform& m, Rect r) {
-  const double left = r.minX(), top = r.maxY();
-  const double tx = m.a * left + m.c * top + m.tx;
-  const double ty = m.b * left + m.d * top + m.ty;
+Renderer::Cover Renderer::coverOf(const Image* img, std::uint8_t alpha) {
+  if (!img->opaque) return Cover::kAsMade;
+  return alpha == 255 ? Cover::kOpaque : Cover::kDimmed;
+}
+
+// `m` maps the node's space (y up) to output pixels (y down). The texture covers the rectangle
+// with its top-left corner at the rectangle's top-left; the two y flips cancel, so what remains
+// is a rotation and a uniform scale, which is what SDL_RenderCopyExF draws (clockwise degrees,
+// y down) about the centre of the destination.
+//
+// The destination goes to whole pixels, its size and its place each to the nearest: the
+// software renderer would truncate its corner and its size, which at a scale just below 1 moves
+// a thin line by most of a pixel and thins it by a whole one. Turning about the centre keeps a
+// turned picture within half a pixel of where it belongs.
+//
+// An opaque picture drawn upright is copied without blending: the same pixels, at a fraction of
+// the cost for a full-screen background. Turned, it blends, so the corners of its turned
+// bounding box keep what lies below.
+void Renderer::drawQuad(SDL_Texture* texture, const Transform& m, Rect r, Cover cover) {
+  const Vec2 centre = m.apply({r.minX() + r.size.width / 2, r.minY() + r.size.height / 2});
   const double scale = std::hypot(m.a, m.b);
-  const double degrees = std::atan2(m.b, m.a) * 180 / kPi;
-  const SDL_FRect dst{static_cast<float>(tx), static_cast<float>(ty),
-                      static_cast<float>(r.size.width * scale),
-                      static_cast<float>(r.size.height * scale)};
-  const SDL_FPoint corner{0, 0};
-  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, degrees, &corner, SDL_FLIP_NONE);
+  const double w = std::round(r.size.width * scale), h = std::round(r.size.height * scale);
+  const SDL_FRect dst{static_cast<float>(std::round(centre.x - w / 2)),
+                      static_cast<float>(std::round(centre.y - h / 2)), static_cast<float>(w),
+                      static_cast<float>(h)};
+  const double degrees = snappedDegrees(std::atan2(m.b, m.a) * 180 / kPi);
+  const bool upright = degrees == 0;
+  if (cover != Cover::kAsMade) {
+    SDL_SetTextureBlendMode(
+        texture, cover == Cover::kOpaque && upright ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
+  if (upright) {
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    return;
+  }
+  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, degrees, nullptr, SDL_FLIP_NONE);
 }
 
 // Tinted pictures: the colour-mod multiply alone would leave a dark picture nearly black (a red
@@ -275,7 +313,7 @@ void Renderer::drawSprite(Node* node, const Transform& m) {
   const Color3 tint = node->getColor();
   const Rect r(0, 0, static_cast<float>(img->width), static_cast<float>(img->height));
   setMods(img->texture, tint, 255);
-  drawQuad(img->texture, m, r);
+  drawQuad(img->texture, m, r, coverOf(img, 255));
   if (tint == Color3::white() || img->darkness < kTintPassDarkness) return;
   if (SDL_Texture* white = silhouette(img)) {
     const double k = img->darkness;
@@ -303,7 +341,8 @@ void Renderer::drawNode(Node* node, const Transform& m) {
     if (Image* img = image(button->getImageName())) {
       setMods(img->texture, node->getColor(), alpha);
       drawQuad(img->texture, m,
-               Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height)));
+               Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height)),
+               coverOf(img, alpha));
     }
     if (!button->getTitleText().empty()) {
       if (Text* t = text(button->getTitleFontName(), button->getTitleFontSize(),
@@ -311,8 +350,9 @@ void Renderer::drawNode(Node* node, const Transform& m) {
         const Size s = node->getContentSize();
         setMods(t->texture, Color3::white(), alpha);
         drawQuad(t->texture, m,
-                 Rect((s.width - static_cast<float>(t->width)) / 2, (s.height - static_cast<float>(t->height)) / 2,
-                      static_cast<float>(t->width), static_cast<float>(t->height)));
+                 Rect((s.width - static_cast<float>(t->width)) / 2,
+                      (s.height - static_cast<float>(t->height)) / 2, static_cast<float>(t->width),
+                      static_cast<float>(t->height)));
       }
     }
   }
@@ -338,7 +378,7 @@ void walk(Node* node, const Transform& parent, const DrawSelf& draw_self) {
 
 void Renderer::drawTree(Node* root, const Transform& around) {
   if (!root) return;
-  walk(root, kDesignToTarget * around, [this](Node* n, const Transform& m) { drawNode(n, m); });
+  walk(root, design_to_output_ * around, [this](Node* n, const Transform& m) { drawNode(n, m); });
 }
 
 void Renderer::drawScenes() {
@@ -349,22 +389,28 @@ void Renderer::drawScenes() {
   }
   const TransitionState& t = director.getTransition();
   const double p = t.progress();
+  // The design area covers the whole output (no border), so darkening it is darkening all.
+  const auto darken = [this](double level) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, unitToByte(level));
+    SDL_RenderFillRect(renderer_, nullptr);
+  };
   switch (t.transition.kind) {
     case Transition::Kind::kFade:
       // To black over the first half, from black over the second; at the middle all is black.
       if (p < 0.5) {
         drawTree(t.outgoing);
-        fillRect(Rect(0, 0, kTargetWidth, kTargetHeight), {0, 0, 0, unitToByte(p / 0.5)});
+        darken(p / 0.5);
       } else {
         drawTree(t.incoming);
-        fillRect(Rect(0, 0, kTargetWidth, kTargetHeight), {0, 0, 0, unitToByte((1 - p) / 0.5)});
+        darken((1 - p) / 0.5);
       }
       break;
     case Transition::Kind::kJumpZoom:
       if (p < 0.5) {
-        drawTree(t.outgoing, jumpZoomOut(p));
+        drawTree(t.outgoing, jumpZoomOut(design_, p));
       } else {
-        drawTree(t.incoming, jumpZoomIn(p));
+        drawTree(t.incoming, jumpZoomIn(design_, p));
       }
       break;
     case Transition::Kind::kNone:
@@ -378,7 +424,9 @@ void Renderer::drawScenes() {
 void Renderer::fillRect(const Rect& r, Rgba c) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  const SDL_FRect dst{r.minX(), kTargetHeight - r.maxY(), r.size.width, r.size.height};
+  const Vec2 top_left = design_to_output_.apply({r.minX(), r.maxY()});
+  const SDL_FRect dst{top_left.x, top_left.y, static_cast<float>(r.size.width * scale_),
+                      static_cast<float>(r.size.height * scale_)};
   SDL_RenderFillRectF(renderer_, &dst);
 }
 
@@ -394,21 +442,29 @@ void Renderer::drawText(const std::string& s, const std::string& font, float poi
   Text* t = text(font, points, s);
   if (!t) return;
   setMods(t->texture, color, 255);
-  const SDL_FRect dst{centre.x - static_cast<float>(t->width) / 2.0f, kTargetHeight - centre.y - static_cast<float>(t->height) / 2.0f,
-                      static_cast<float>(t->width), static_cast<float>(t->height)};
+  const Vec2 at = design_to_output_.apply(centre);
+  const double w = t->width * scale_, h = t->height * scale_;
+  const SDL_FRect dst{static_cast<float>(at.x - w / 2), static_cast<float>(at.y - h / 2),
+                      static_cast<float>(w), static_cast<float>(h)};
   SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
 }
 
 // --- the frame --------------------------------------------------------------------------------
 
 void Renderer::drawStats() {
-  const Uint64 now = SDL_GetPerformanceCounter();
-  if (last_counter_ != 0) {
-    stats_sum_ += static_cast<double>(now - last_counter_) /
-                  static_cast<double>(SDL_GetPerformanceFrequency());
-    ++stats_frames_;
+  // A picture drawn again for the same director frame (a display frame with no step) is not a
+  // frame of its own.
+  const long director_frame = Director::instance().getFrameCount();
+  if (director_frame != last_director_frame_) {
+    last_director_frame_ = director_frame;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (last_counter_ != 0) {
+      stats_sum_ += static_cast<double>(now - last_counter_) /
+                    static_cast<double>(SDL_GetPerformanceFrequency());
+      ++stats_frames_;
+    }
+    last_counter_ = now;
   }
-  last_counter_ = now;
   if (stats_text_.empty() || stats_sum_ >= kStatsPeriod) {
     char line[64];
     if (stats_frames_ > 0) {
@@ -421,20 +477,23 @@ void Renderer::drawStats() {
     stats_sum_ = 0;
     stats_frames_ = 0;
   }
-  Text* t = text(kStatsFont, 18, stats_text_);
+  const std::string& font = Button::getDefaultTitleFont();
+  if (font.empty()) return;
+  Text* t = text(font, 18, stats_text_);
   if (!t) return;
   const Vec2 origin = Director::instance().getVisibleOrigin();
   const Rect box(origin.x, origin.y, static_cast<float>(t->width + 16),
                  static_cast<float>(t->height + 8));
   fillRect(box, {0, 0, 0, 160});
-  drawText(stats_text_, kStatsFont, 18,
+  drawText(stats_text_, font, 18,
            {box.minX() + box.size.width / 2, box.minY() + box.size.height / 2}, Color3::white());
 }
 
-void Renderer::drawFrame(const std::function<void()>& overlay) {
-  if (!target_) return;
+void Renderer::drawFrame(const GLView& view, const std::function<void()>& overlay) {
   ++frame_;
-  SDL_SetRenderTarget(renderer_, target_);
+  design_to_output_ = designToOutput(view);
+  design_ = view.getDesignResolutionSize();
+  scale_ = view.getScale();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   drawScenes();
@@ -444,19 +503,7 @@ void Renderer::drawFrame(const std::function<void()>& overlay) {
   } else {
     last_counter_ = 0;  // a pause in the display is not a slow frame
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
   evictTexts();
-}
-
-void Renderer::placeOnOutput(const GLView& view) {
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (!target_) return;
-  const Vec2 top_left = view.designToScreen({0, static_cast<float>(kTargetHeight)});
-  const float s = view.getScale();
-  const SDL_FRect dst{top_left.x, top_left.y, kTargetWidth * s, kTargetHeight * s};
-  SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
 }
 
 }  // namespace engine::sdl
