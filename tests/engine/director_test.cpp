@@ -311,7 +311,10 @@ TEST_F(DirectorTest, ResettingTheProcessStateLeavesNothingOfTheLastTestBehind) {
   EXPECT_FALSE(engine::platform::openURL("https://example.org/"));
   engine::log("to standard error, not to the old sink");
   EXPECT_TRUE(sunk.empty());
-  EXPECT_EQ(engine::GLView::create("t")->getFrameSize(), engine::Size(720, 1280));
+  // No default frame is left: a new view's frame is its design at one pixel a unit.
+  const auto view = engine::GLView::create("t");
+  view->setDesignResolutionSize(300, 400, engine::ResolutionPolicy::kNoBorder);
+  EXPECT_EQ(view->getFrameSize(), engine::Size(300, 400));
   EXPECT_EQ(engine::GLView::getGLContextAttrs().red, 8);
   EXPECT_EQ(engine::resources(), nullptr);
   EXPECT_EQ(engine::assetDirectory(), "");
