@@ -66,11 +66,17 @@ class Node : public Ref {
     transform_dirty_ = true;
   }
   Size getContentSize() const { return content_size_; }
-  void setRotation(float degrees) {
+  void setRotation(float degrees) { setPreciseRotation(static_cast<double>(degrees)); }
+  float getRotation() const { return static_cast<float>(rotation_); }
+  // The rotation as the node keeps it, in double precision. Whatever turns a node step by step
+  // (rotate-by) reads and writes it here: a pin turning for hours reaches millions of degrees,
+  // where single precision has no fraction of a degree left and every pass would round away
+  // part of its turn.
+  void setPreciseRotation(double degrees) {
     rotation_ = degrees;
     transform_dirty_ = true;
   }
-  float getRotation() const { return rotation_; }
+  double getPreciseRotation() const { return rotation_; }
   void setScale(float s) {
     scale_ = s;
     transform_dirty_ = true;
@@ -141,7 +147,7 @@ class Node : public Ref {
   Vec2 position_;
   Vec2 anchor_{0.5f, 0.5f};
   Size content_size_;
-  float rotation_ = 0;
+  double rotation_ = 0;  // degrees, as set
   float scale_ = 1;
   Color3 color_;
   bool visible_ = true;
