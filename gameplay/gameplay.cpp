@@ -124,22 +124,28 @@ engine::Rect Gameplay::pin_square(std::size_t i) {
   return {centre.x - kPinHalf, centre.y - kPinHalf, 2 * kPinHalf, 2 * kPinHalf};
 }
 
-void Gameplay::attach_ball() {
+engine::Sprite* Gameplay::make_pin(engine::Sprite* ball) {
   auto* line = engine::Sprite::create("line.png");
   line->setAnchorPoint({0.5f, 1});
   line->setPosition(kWheelCentre);
   addChild(line, 0);
-  pin_lines.emplace_back(line);
-
-  const Vec2 on_line = line->convertToNodeSpace(convertToWorldSpace(current_ball->getPosition()));
-  current_ball->setRotation(0);
+  // The arrival point seen from the unturned line: the ball hangs straight below the centre.
+  const Vec2 on_line = line->convertToNodeSpace(convertToWorldSpace(kArrivalPoint));
+  ball->setRotation(0);
   {
-    // Keep the ball alive across the move; the removal also ends the shot sequence.
-    engine::RefPtr<engine::Sprite> keep(current_ball);
-    current_ball->removeFromParent(true);
-    line->addChild(current_ball, 5);
+    // Keep the ball alive across the move: its old parent may hold the only reference.
+    engine::RefPtr<engine::Sprite> keep(ball);
+    ball->removeFromParent(true);
+    line->addChild(ball, 5);
   }
-  current_ball->setPosition(on_line);
+  ball->setPosition(on_line);
+  return line;
+}
+
+void Gameplay::attach_ball() {
+  // The ball has arrived at the arrival point; leaving the layer ends the shot sequence.
+  engine::Sprite* line = make_pin(current_ball);
+  pin_lines.emplace_back(line);
 
   set_rotation();
   line->runAction(pin_action);
