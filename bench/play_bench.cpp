@@ -4,6 +4,9 @@
 //   BuildPlayScene     a play scene of level 150 (9 pins and its script), assets loaded
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/backends/headless/headless_resources.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
@@ -44,7 +47,17 @@ void PlayFrame(benchmark::State& state) {
   state.counters["actions"] = static_cast<double>(director().getActionManager().getNumberOfRunningActions());
   director().reset();
 }
-BENCHMARK(PlayFrame)->Args({110, 1})->Args({9, 1})->Args({9, 600})->Unit(benchmark::kMicrosecond);
+double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+// With --benchmark_repetitions, min and max beside the median show the machine's noise.
+BENCHMARK(PlayFrame)
+    ->Args({110, 1})
+    ->Args({9, 1})
+    ->Args({9, 600})
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", minOf)
+    ->ComputeStatistics("max", maxOf);
 
 void BuildPlayScene(benchmark::State& state) {
   freshWorld();
