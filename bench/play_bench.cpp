@@ -1,5 +1,6 @@
 // Cost of one frame of the heaviest play scenes, flat over play time, and of building one.
-//   PlayFrame/110      level 110: 9 pre-placed pins and 10 pinned balls, all turning
+//   PlayFrame/110      level 110: 9 pre-placed pins and 10 pinned balls, all turning, after 0 s
+//                      and after 10 min of play
 //   PlayFrame/9        level 9 with all 16 balls pinned, after 0 s and after 10 min of play
 //   BuildPlayScene     a play scene of level 150 (9 pins and its script), assets loaded
 #include <benchmark/benchmark.h>
@@ -53,6 +54,7 @@ double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(),
 // With --benchmark_repetitions, min and max beside the median show the machine's noise.
 BENCHMARK(PlayFrame)
     ->Args({110, 1})
+    ->Args({110, 600})
     ->Args({9, 1})
     ->Args({9, 600})
     ->Unit(benchmark::kMicrosecond)
