@@ -96,7 +96,9 @@ void RotateBy::startWithTarget(Node* target) {
   start_ = target->getPreciseRotation();
 }
 
-void RotateBy::update(double f) { target_->setPreciseRotation(start_ + static_cast<double>(turn_) * f); }
+void RotateBy::update(double f) {
+  target_->setPreciseRotation(start_ + static_cast<double>(turn_) * f);
+}
 
 Action* RotateBy::reverse() const { return RotateBy::create(getDuration(), -turn_); }
 

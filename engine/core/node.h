@@ -2,7 +2,8 @@
 // actions, a per-frame update and input listeners. Everything a screen shows is a node.
 //
 // Units: positions in design-space units (720 x 1280, origin bottom left); rotation in degrees,
-// positive clockwise, kept as set (never reduced modulo 360); scale is a plain factor.
+// positive clockwise, kept as set (never reduced modulo 360) in double precision; scale is a
+// plain factor.
 // Ownership: a parent holds a reference to each child; listeners belong to their node.
 #pragma once
 
