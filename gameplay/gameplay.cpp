@@ -43,7 +43,7 @@ class SquareReach {
         slack_(0.01 + 1e-6 * (std::abs(from_world.tx) + std::abs(from_world.ty))) {}
 
   // False only when the square of `ball`, pinned on a line of `layer`, cannot meet the box.
-  bool mayMeet(const engine::Node& ball, const engine::Node* layer) const {
+  bool may_meet(const engine::Node& ball, const engine::Node* layer) const {
     const engine::Node* line = ball.getParent();
     if (!line || line->getParent() != layer) return true;
     // The line maps its point q to position + scale * R(rotation) * (q - anchor point), so the
@@ -226,7 +226,7 @@ void Gameplay::hit_scan() {
   const bool plain = from_world.a == 1 && from_world.b == 0 && from_world.c == 0 && from_world.d == 1;
   const SquareReach reach(box, from_world);
   for (std::size_t i = 0; i < pinned_balls.size(); ++i) {
-    if (plain && !reach.mayMeet(*pinned_balls[i], this)) continue;
+    if (plain && !reach.may_meet(*pinned_balls[i], this)) continue;
     if (box.intersectsRect(pin_square(i, from_world))) lose(true);
   }
 }
