@@ -1,8 +1,12 @@
 // Cost of one frame of the heaviest play scenes, flat over play time, and of building one.
-//   PlayFrame/110      level 110: 9 pre-placed pins and 10 pinned balls, all turning
+//   PlayFrame/110      level 110: 9 pre-placed pins and 10 pinned balls, all turning, after 0 s
+//                      and after 10 min of play
 //   PlayFrame/9        level 9 with all 16 balls pinned, after 0 s and after 10 min of play
 //   BuildPlayScene     a play scene of level 150 (9 pins and its script), assets loaded
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "engine/backends/headless/file_resources.h"
 #include "engine/director/director.h"
@@ -44,7 +48,18 @@ void PlayFrame(benchmark::State& state) {
   state.counters["actions"] = static_cast<double>(director().getActionManager().getNumberOfRunningActions());
   director().reset();
 }
-BENCHMARK(PlayFrame)->Args({110, 1})->Args({9, 1})->Args({9, 600})->Unit(benchmark::kMicrosecond);
+double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+// With --benchmark_repetitions, min and max beside the median show the machine's noise.
+BENCHMARK(PlayFrame)
+    ->Args({110, 1})
+    ->Args({110, 600})
+    ->Args({9, 1})
+    ->Args({9, 600})
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", minOf)
+    ->ComputeStatistics("max", maxOf);
 
 void BuildPlayScene(benchmark::State& state) {
   freshWorld();

@@ -157,7 +157,7 @@ std::string node_object(engine::Node* node, long id, long parent_id) {
   std::string color = "[" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
                       std::to_string(c.b) + "]";
   o.num("x", p.x).num("y", p.y).num("world_x", world.x).num("world_y", world.y);
-  o.num("rotation", node->getRotation()).num("scale", node->getScale());
+  o.num("rotation", node->getPreciseRotation()).num("scale", node->getScale());
   o.integer("z", node->getLocalZOrder()).raw("color", color);
   o.boolean("visible", node->isVisible()).integer("tag", node->getTag());
   if (auto* label = dynamic_cast<Label*>(node)) {

@@ -1,6 +1,8 @@
 // The play scene: set-up, the shot, pinning, the hit tests, loss, win and the level advance.
 #include "gameplay/gameplay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/ad_parent.h"
@@ -24,6 +26,50 @@ const Vec2 kArrivalPoint{360, 380};  // the lowest point of the pins' circle
 constexpr float kPinHalf = 20;       // pin squares are 40 x 40
 
 std::string int_text(int n) { return std::to_string(n); }
+
+// A pinned ball stays on the circle that its line's turn carries it round, so a box out of that
+// circle's reach cannot meet the ball's pin square, whatever the angle: most frames need no
+// turned position at all. Only a certain miss is ruled out; the rest goes to the exact test.
+class SquareReach {
+ public:
+  // `box` in the layer's space; `from_world` the layer's world-to-node transform, a translation.
+  SquareReach(const engine::Rect& box, const engine::Transform& from_world)
+      : min_x_(static_cast<double>(box.minX()) - kPinHalf),
+        max_x_(static_cast<double>(box.maxX()) + kPinHalf),
+        min_y_(static_cast<double>(box.minY()) - kPinHalf),
+        max_y_(static_cast<double>(box.maxY()) + kPinHalf),
+        // The slack covers the single-precision roundings of the exact test's trip through
+        // world space, which grow with the size of the coordinates.
+        slack_(0.01 + 1e-6 * (std::abs(from_world.tx) + std::abs(from_world.ty))) {}
+
+  // False only when the square of `ball`, pinned on a line of `layer`, cannot meet the box.
+  bool may_meet(const engine::Node& ball, const engine::Node* layer) const {
+    const engine::Node* line = ball.getParent();
+    if (!line || line->getParent() != layer) return true;
+    // The line maps its point q to position + scale * R(rotation) * (q - anchor point), so the
+    // ball's centre lies at one distance from the line's position in the layer at every angle.
+    const Vec2 hub = line->getPosition();
+    const engine::Size size = line->getContentSize();
+    const Vec2 anchor = line->getAnchorPoint();
+    const Vec2 at = ball.getPosition();
+    const double ux = static_cast<double>(at.x) - static_cast<double>(anchor.x) * size.width;
+    const double uy = static_cast<double>(at.y) - static_cast<double>(anchor.y) * size.height;
+    const double scale = std::abs(static_cast<double>(line->getScale()));
+    const double radius_squared = scale * scale * (ux * ux + uy * uy);
+    const double radius_bound = scale * (std::abs(ux) + std::abs(uy));  // at least the radius
+    const double hx = hub.x, hy = hub.y;
+    const double slack = slack_ + 1e-6 * (std::abs(hx) + std::abs(hy) + radius_bound);
+    // The square meets the box only while its centre lies in the grown box.
+    const double gx = std::max({min_x_ - hx, hx - max_x_, 0.0});
+    const double gy = std::max({min_y_ - hy, hy - max_y_, 0.0});
+    // (radius + slack) squared, the radius bounded from above where it is not squared.
+    return gx * gx + gy * gy <= radius_squared + 2 * slack * radius_bound + slack * slack;
+  }
+
+ private:
+  double min_x_, max_x_, min_y_, max_y_;  // the box grown by half a pin square on every side
+  double slack_;
+};
 
 engine::Director& director() { return engine::Director::instance(); }
 
@@ -120,36 +166,44 @@ bool Gameplay::on_touch_began(engine::Touch* touch, engine::Event*) {
   return true;
 }
 
-engine::Rect Gameplay::pin_square(std::size_t i) {
+engine::Rect Gameplay::pin_square(std::size_t i, const engine::Transform& from_world) const {
   const engine::Sprite* ball = pinned_balls[i].get();
-  const Vec2 centre = convertToNodeSpace(ball->getParent()->convertToWorldSpace(ball->getPosition()));
+  // Through world space, as a point of one node is taken into another's.
+  const Vec2 centre = from_world.apply(ball->getParent()->convertToWorldSpace(ball->getPosition()));
   return {centre.x - kPinHalf, centre.y - kPinHalf, 2 * kPinHalf, 2 * kPinHalf};
 }
 
-void Gameplay::attach_ball() {
+engine::Sprite* Gameplay::make_pin(engine::Sprite* ball) {
   auto* line = engine::Sprite::create("line.png");
   line->setAnchorPoint({0.5f, 1});
   line->setPosition(kWheelCentre);
   addChild(line, 0);
-  pin_lines.emplace_back(line);
-
-  const Vec2 on_line = line->convertToNodeSpace(convertToWorldSpace(current_ball->getPosition()));
-  current_ball->setRotation(0);
+  // The arrival point seen from the unturned line: the ball hangs straight below the centre.
+  const Vec2 on_line = line->convertToNodeSpace(convertToWorldSpace(kArrivalPoint));
+  ball->setRotation(0);
   {
-    // Keep the ball alive across the move; the removal also ends the shot sequence.
-    engine::RefPtr<engine::Sprite> keep(current_ball);
-    current_ball->removeFromParent(true);
-    line->addChild(current_ball, 5);
+    // Keep the ball alive across the move: its old parent may hold the only reference.
+    engine::RefPtr<engine::Sprite> keep(ball);
+    ball->removeFromParent(true);
+    line->addChild(ball, 5);
   }
-  current_ball->setPosition(on_line);
+  ball->setPosition(on_line);
+  return line;
+}
+
+void Gameplay::attach_ball() {
+  // The ball has arrived at the arrival point; leaving the layer ends the shot sequence.
+  engine::Sprite* line = make_pin(current_ball);
+  pin_lines.emplace_back(line);
 
   set_rotation();
   line->runAction(pin_action);
 
   const Vec2 centre = convertToNodeSpace(line->convertToWorldSpace(current_ball->getPosition()));
   const engine::Rect square(centre.x - kPinHalf, centre.y - kPinHalf, 2 * kPinHalf, 2 * kPinHalf);
+  const engine::Transform from_world = worldToNodeTransform();
   for (std::size_t i = 0; i < pinned_balls.size(); ++i) {
-    if (pin_square(i).intersectsRect(square)) lose(false);
+    if (pin_square(i, from_world).intersectsRect(square)) lose(false);
   }
   pinned_balls.emplace_back(current_ball);
 
@@ -163,10 +217,19 @@ void Gameplay::attach_ball() {
 }
 
 void Gameplay::hit_scan() {
+  if (pinned_balls.empty()) return;
   // The ball's box is taken in its parent's space as it is: the layer while it waits or flies,
   // its line once it is pinned (after a win or an arrival loss), where it meets no pin square.
+  // The box and the layer's transform are read once: a loss found on the way moves nothing
+  // until the next action step, so they hold for the whole scan.
+  const engine::Rect box = current_ball->getBoundingBox();
+  const engine::Transform from_world = worldToNodeTransform();
+  // Worked out only where the layer is moved but not turned or scaled, as in play.
+  const bool plain = from_world.a == 1 && from_world.b == 0 && from_world.c == 0 && from_world.d == 1;
+  const SquareReach reach(box, from_world);
   for (std::size_t i = 0; i < pinned_balls.size(); ++i) {
-    if (current_ball->getBoundingBox().intersectsRect(pin_square(i))) lose(true);
+    if (plain && !reach.may_meet(*pinned_balls[i], this)) continue;
+    if (box.intersectsRect(pin_square(i, from_world))) lose(true);
   }
 }
 

@@ -48,6 +48,12 @@ class Gameplay : public engine::Screen<Gameplay> {
   bool on_touch_began(engine::Touch* touch, engine::Event* event);
   // The back button: home through a fade of 1 s.
   void replay_button();
+  // Builds a pin: a new line of "line.png" anchored at its top centre on the wheel centre, a
+  // child of the layer at z-order 0, with `ball` moved onto it (unturned, at z-order 5) on the
+  // point 260 units below the centre. A ball that had a parent leaves it with clean-up, which
+  // ends its actions. Returns the line, unturned; the caller appends the line and the ball to
+  // `pin_lines` and `pinned_balls` and gives the line its rotation.
+  engine::Sprite* make_pin(engine::Sprite* ball);
 
   // --- members, in the order the play scene defines them ---------------------------------
   engine::Sprite* first_ball = nullptr;
@@ -96,5 +102,6 @@ class Gameplay : public engine::Screen<Gameplay> {
   void stop_step();
 
   engine::Sprite* make_ball_with_count(int count);
-  engine::Rect pin_square(std::size_t i);
+  // Pin i's square in the layer's space; `from_world` is the layer's world-to-node transform.
+  engine::Rect pin_square(std::size_t i, const engine::Transform& from_world) const;
 };

@@ -47,14 +47,8 @@ void Gameplay::set_rotation() {
 
     for (int i = 0; i < record->pins; ++i) {
       if (level == kLevelLoggingPins) engine::log("in");
-      auto* line = engine::Sprite::create("line.png");
-      line->setAnchorPoint({0.5f, 1});
-      line->setPosition(360, 640);
-      addChild(line, 0);
       auto* ball = engine::Sprite::create("ball.png");
-      ball->setPosition(360, 380);
-      line->addChild(ball, 5);
-      ball->setPosition(line->convertToNodeSpace(convertToWorldSpace({360, 380})));
+      engine::Sprite* line = make_pin(ball);
       pinned_balls.emplace_back(ball);
       // Whole degrees: a step of 51 places seven pins at 0, 51, ... 306.
       line->runAction(engine::RotateBy::create(0, static_cast<float>(i * record->angle_step)));

@@ -94,11 +94,11 @@ RotateBy* RotateBy::create(double duration, float degrees) {
 
 void RotateBy::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
-  start_ = target->getRotation();
+  start_ = target->getPreciseRotation();
 }
 
 void RotateBy::update(double f) {
-  target_->setRotation(static_cast<float>(start_ + static_cast<double>(turn_) * f));
+  target_->setPreciseRotation(start_ + static_cast<double>(turn_) * f);
 }
 
 Action* RotateBy::reverse() const { return RotateBy::create(getDuration(), -turn_); }

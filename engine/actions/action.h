@@ -106,7 +106,9 @@ class MoveBy : public IntervalAction {
 };
 
 // Each step sets the rotation to its start value plus the turn times the elapsed fraction, with
-// no modulo. Of several on one node the one stepped last wins.
+// no modulo. Of several on one node the one stepped last wins. The start value and the sum are
+// kept in double precision (the node's precise rotation), so an endless turn loses nothing at
+// pass boundaries however many turns it has made.
 class RotateBy : public IntervalAction {
  public:
   static RotateBy* create(double duration, float degrees);
@@ -120,7 +122,7 @@ class RotateBy : public IntervalAction {
 
  private:
   float turn_;
-  float start_ = 0;
+  double start_ = 0;
 };
 
 // Scales by a factor over the duration; the reverse scales by the inverse factor.

@@ -113,7 +113,7 @@ const Transform& Node::nodeToParentTransform() const {
   if (!transform_dirty_) return transform_;
   transform_dirty_ = false;
   // parent point = position + R(rotation) * scale * (node point - anchor point)
-  const double rad = static_cast<double>(rotation_) * kPi / 180.0;
+  const double rad = rotation_ * kPi / 180.0;
   const double c = std::cos(rad) * scale_, s = std::sin(rad) * scale_;
   const double ax = static_cast<double>(anchor_.x) * content_size_.width;
   const double ay = static_cast<double>(anchor_.y) * content_size_.height;

@@ -3,7 +3,7 @@
 //
 // Units: positions in design-space units (the design resolution the application sets, origin
 // bottom left); rotation in degrees, positive clockwise, kept as set (never reduced modulo
-// 360); scale is a plain factor.
+// 360) in double precision; scale is a plain factor.
 // Ownership: a parent holds a reference to each child; listeners belong to their node.
 #pragma once
 
@@ -66,11 +66,17 @@ class Node : public Ref {
     transform_dirty_ = true;
   }
   Size getContentSize() const { return content_size_; }
-  void setRotation(float degrees) {
+  void setRotation(float degrees) { setPreciseRotation(static_cast<double>(degrees)); }
+  float getRotation() const { return static_cast<float>(rotation_); }
+  // The rotation as the node keeps it, in double precision. Whatever turns a node step by step
+  // (rotate-by) reads and writes it here: a pin turning for hours reaches millions of degrees,
+  // where single precision has no fraction of a degree left and every pass would round away
+  // part of its turn.
+  void setPreciseRotation(double degrees) {
     rotation_ = degrees;
     transform_dirty_ = true;
   }
-  float getRotation() const { return rotation_; }
+  double getPreciseRotation() const { return rotation_; }
   void setScale(float s) {
     scale_ = s;
     transform_dirty_ = true;
@@ -142,7 +148,7 @@ class Node : public Ref {
   Vec2 position_;
   Vec2 anchor_{0.5f, 0.5f};
   Size content_size_;
-  float rotation_ = 0;
+  double rotation_ = 0;  // degrees, as set
   float scale_ = 1;
   Color3 color_;
   bool visible_ = true;

@@ -165,4 +165,23 @@ TEST_F(SceneDump, NoSceneIsAnEmptyList) {
   EXPECT_EQ(desktop::json::dump_nodes(scene.get()), "[]");
 }
 
+// Hours of turning give millions of degrees; the dump shows the rotation the node keeps, not a
+// single-precision copy (2345117.25 and -35639828 here).
+TEST_F(SceneDump, RotationIsPrintedAsTheNodeKeepsIt) {
+  using namespace engine;
+  const struct {
+    double rotation;
+    const char* printed;
+  } cases[] = {{2345117.142857143, R"("rotation":2345117.1429,)"},
+               {-35639829.0, R"("rotation":-35639829,)"}};
+  for (const auto& c : cases) {
+    RefPtr<Scene> scene = Scene::create();
+    Node* node = Node::create();
+    node->setPreciseRotation(c.rotation);
+    scene->addChild(node);
+    const std::string dump = desktop::json::dump_nodes(scene.get());
+    EXPECT_NE(dump.find(c.printed), std::string::npos) << "want " << c.printed << " in " << dump;
+  }
+}
+
 }  // namespace

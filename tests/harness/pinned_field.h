@@ -1,5 +1,6 @@
-// A play field full of pins without playing for it: balls pinned the way a fired ball is
-// pinned, for benchmarks and long measured runs of a level's heaviest state.
+// A play field full of pins without playing for it: pins built by the play scene's own pin
+// builder, each given the rotation a fired ball gets, for benchmarks and long measured runs of a
+// level's heaviest state.
 #pragma once
 
 #include "engine/core/sprite.h"
@@ -12,13 +13,8 @@ namespace harness {
 // shots are taken and the level never ends.
 inline void pinFiredBalls(Gameplay* g, int count) {
   for (int i = 0; i < count; ++i) {
-    auto* line = engine::Sprite::create("line.png");
-    line->setAnchorPoint({0.5f, 1});
-    line->setPosition(360, 640);
-    g->addChild(line, 0);
     auto* ball = engine::Sprite::create("ball.png");
-    line->addChild(ball, 5);
-    ball->setPosition(line->convertToNodeSpace(g->convertToWorldSpace({360, 380})));
+    engine::Sprite* line = g->make_pin(ball);
     line->setRotation(20.0f + 360.0f * static_cast<float>(i) / static_cast<float>(count));
     g->pin_lines.emplace_back(line);
     g->pinned_balls.emplace_back(ball);
