@@ -192,16 +192,7 @@ TEST_F(SpindoraRun, RefusalsAtStart) {
 const Args kWinLevelOne = {"--seconds", "6", "--tap", "1", "--tap", "2",
                            "--tap", "3", "--tap", "4"};
 
-// What stands at `path`: its type, where a link leads, or a file's text.
-std::string describe(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return "nothing";
-  if (S_ISLNK(st.st_mode)) return "a link to " + fs::read_symlink(path).string();
-  if (S_ISREG(st.st_mode)) return "the file \"" + read_file(path) + "\"";
-  if (S_ISFIFO(st.st_mode)) return "a FIFO";
-  if (S_ISCHR(st.st_mode)) return "a character device";
-  return "something else";
-}
+std::string describe(const std::filesystem::path& path) { return harness::describePath(path); }
 
 // Each row puts something at the --settings path or beside it, wins level 1 (which flushes
 // "HighScore" 2), and says what stands there afterwards and what the run logged about it.

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "harness/process.h"
 
 namespace {
 
@@ -337,18 +338,7 @@ TEST_F(SettingsTest, FolderWhereTheFileShouldBeFailsEveryFlushAfterOneWarning) {
 
 // --- hostile paths -------------------------------------------------------------------------------
 
-// What stands at a name: its type, and where a link leads.
-std::string describe(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return "nothing";
-  if (S_ISLNK(st.st_mode)) return "a link to " + fs::read_symlink(path).string();
-  if (S_ISREG(st.st_mode)) return "the file \"" + readBytes(path) + "\"";
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISFIFO(st.st_mode)) return "a FIFO";
-  if (S_ISSOCK(st.st_mode)) return "a socket";
-  if (S_ISCHR(st.st_mode)) return "a character device";
-  return "something else";
-}
+std::string describe(const std::filesystem::path& path) { return harness::describePath(path); }
 
 // Binds a Unix socket at `path` (closed again at once: the node stays).
 bool makeSocket(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>     // Required for: O_* flags [capturing the output in files]
 #include <gtest/gtest.h>
 #include <spawn.h>     // Required for: posix_spawn() [running the program without a shell]
+#include <sys/stat.h>  // Required for: lstat() [describePath]
 #include <sys/wait.h>  // Required for: waitpid()
 #include <unistd.h>    // Required for: getpid()
 
@@ -29,6 +30,18 @@ std::string readFile(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string describePath(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  if (S_ISLNK(st.st_mode)) return "a link to " + std::filesystem::read_symlink(path).string();
+  if (S_ISREG(st.st_mode)) return "the file \"" + readFile(path) + "\"";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  return "something else";
 }
 
 TestFolder::TestFolder(const std::string& prefix) {

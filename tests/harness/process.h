@@ -30,6 +30,11 @@ Outcome runProgramWithStdout(const std::string& program, const std::vector<std::
 
 std::string readFile(const std::filesystem::path& path);
 
+// What stands at `path`, never following a link: "nothing", "a link to <target>",
+// "the file \"<text>\"", "a folder", "a FIFO", "a socket", "a character device", or
+// "something else". Tests of what a run left on disk compare these.
+std::string describePath(const std::filesystem::path& path);
+
 // A fresh folder for the running test, named after it and removed again when this goes.
 class TestFolder {
  public:
