@@ -10,6 +10,7 @@
 #include <unistd.h>    // Required for: write(), fsync(), close(), unlink(), readlink(), getpid()
 
 #include <cerrno>
+#include <csignal>  // Required for: kill() [is the lock file's process alive]
 #include <chrono>
 #include <cstdint>
 #include <cstdio>  // Required for: rename(), renameat2()
@@ -287,11 +288,19 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 // The process named in the lock file at `lock_fd`: "process 123 (spindora)", or a plain
 // "another process" when it has not written its id yet.
 std::string lockHolder(int lock_fd) {
-  char buf[32] = {};
-  const ssize_t n = ::pread(lock_fd, buf, sizeof buf - 1, 0);
+  // The holder writes its id just after it takes the lock: until then the file holds nothing
+  // or the id of an earlier holder, gone now. Wait a little for the id of a living process.
   long pid = 0;
-  for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9' && pid < 100000000; ++i) {
-    pid = pid * 10 + (buf[i] - '0');
+  for (int attempt = 0; attempt <= 20; ++attempt) {
+    if (attempt > 0) ::usleep(1000);
+    char buf[32] = {};
+    const ssize_t n = ::pread(lock_fd, buf, sizeof buf - 1, 0);
+    pid = 0;
+    for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9' && pid < 100000000; ++i) {
+      pid = pid * 10 + (buf[i] - '0');
+    }
+    if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) break;
+    pid = 0;
   }
   if (pid <= 0) return "another process";
   std::string holder = "process " + std::to_string(pid);
@@ -331,6 +340,7 @@ UserDefault& UserDefault::getInstance() {
 
 void UserDefault::open(const std::string& path) {
   releaseLock();
+  unlocked_text_.reset();
   path_ = path;
   target_.clear();
   values_.clear();
@@ -348,8 +358,13 @@ UserDefault::Lock UserDefault::takeLock(std::string* detail) {
     *detail = cannot + ": " + fileKindName(static_cast<unsigned>(st.st_mode)) + " stands there";
     return Lock::kNone;
   }
-  const int fd =
-      ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  // flock() needs no write access: a lock file this user may not write (left by a run of
+  // another user, say) still locks, it only cannot name us.
+  const bool writable = fd >= 0;
+  if (fd < 0 && errno == EACCES) {
+    fd = ::open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
   if (fd < 0) {
     const int err = errno;
     *detail = failure(cannot, err);
@@ -371,9 +386,14 @@ UserDefault::Lock UserDefault::takeLock(std::string* detail) {
     ::close(fd);
     return err == EWOULDBLOCK ? Lock::kOtherProcess : Lock::kNone;
   }
-  // Who holds it, for the warning of a later process; the lock works without it.
+  // Who holds it, for the warning of a later process; the lock works without it. Written over
+  // the old id before the rest is cut, so a reader never finds the file empty; and never into
+  // a file with a second name, which may be anyone's.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) (void)::pwrite(fd, pid.data(), pid.size(), 0);
+  if (writable && st.st_nlink == 1 &&
+      ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size())) {
+    (void)::ftruncate(fd, static_cast<off_t>(pid.size()));
+  }
   lock_fd_ = fd;
   removeStaleTemps(target_);
   return Lock::kHeld;
@@ -454,6 +474,12 @@ void UserDefault::read() {
     may_write_ = false;
   }
 
+  if (lock == Lock::kNone) {
+    // A flush that takes the lock later writes only over what this read found.
+    unlocked_text_.reset();
+    if (result == FileRead::kRead) unlocked_text_ = text;
+  }
+
   SettingsText parsed;
   switch (result) {
     case FileRead::kMissing:
@@ -480,7 +506,26 @@ void UserDefault::read() {
     log("engine: settings file \"%s\" is corrupt (%s); using defaults", file, parsed.error.c_str());
     return;
   }
-  if (!keepAside(parsed.error)) may_write_ = false;
+  if (!keepAside(parsed.error)) {
+    may_write_ = false;
+  } else {
+    unlocked_text_.reset();  // it is gone from the path now
+  }
+}
+
+bool UserDefault::unchangedSinceRead() const {
+  std::string text, why;
+  switch (readSmallFile(target_, kMaxFileBytes, &text, &why)) {
+    case FileRead::kMissing:
+      return !unlocked_text_.has_value();
+    case FileRead::kRead:
+      return unlocked_text_.has_value() && *unlocked_text_ == text;
+    case FileRead::kNotRegular:
+    case FileRead::kTooLarge:
+    case FileRead::kFailed:
+      break;
+  }
+  return false;
 }
 
 int UserDefault::getIntegerForKey(const char* key, int default_value) const {
@@ -509,6 +554,16 @@ bool UserDefault::flush() {
     // No lock file could be made at open() (its folder may not have existed): try again.
     switch (takeLock(&reason)) {
       case Lock::kHeld:
+        // Until now another process could save: if it did, our older values would lower its
+        // file. Stand back as a later process does, and let go of the lock for the next run.
+        if (!unchangedSinceRead()) {
+          releaseLock();
+          may_write_ = false;
+          log("engine: settings file \"%s\" has changed since this run read it (another process "
+              "saved it); the values stay in memory, %s",
+              path_.c_str(), kNotSaved);
+          return false;
+        }
         break;
       case Lock::kOtherProcess:
         reason = "it is in use by " + reason;
@@ -534,6 +589,7 @@ bool UserDefault::flush() {
 
 void UserDefault::reset() {
   releaseLock();
+  unlocked_text_.reset();
   path_.clear();
   target_.clear();
   values_.clear();

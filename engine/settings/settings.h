@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,10 @@ std::string formatSettingsText(const std::map<std::string, int>& values);
 // files), writes its process id there and holds it until the store is opened on another path
 // or reset (the lock file itself stays: removing it could let two processes lock apart). A later
 // process on the same file reads its values, says which process holds it, and saves nothing.
-// When the lock file cannot be made (no folder yet), every flush tries again.
+// When the lock file cannot be made (no folder yet), every flush tries again; one that takes
+// it saves only while the file still holds what open() read, else it stops saving for the run
+// (another process saved meanwhile) with one warning. A lock file this user may not write still
+// locks.
 //
 // flush() writes a new temporary file "<file>.tmp-XXXXXX" of a unique name in the same folder
 // (created exclusively, never through a link), syncs it, renames it over the file and syncs the
@@ -95,6 +99,8 @@ class UserDefault {
   Lock takeLock(std::string* detail);
   void releaseLock();
   bool keepAside(const std::string& reason);
+  // Whether the file still holds what open() read while it could not take the lock.
+  bool unchangedSinceRead() const;
 
   std::string path_;    // as given to open()
   std::string target_;  // the regular file flushes replace: path_ with its links followed
@@ -102,6 +108,9 @@ class UserDefault {
   // False once open() found a reason never to write this run (its one warning given).
   bool may_write_ = true;
   int lock_fd_ = -1;
+  // What open() read while it could not take the lock (no value: no file there); a flush that
+  // takes the lock later saves only while the file still holds just that.
+  std::optional<std::string> unlocked_text_;
   // Set by a failed flush whose warning has been logged; cleared by a successful flush,
   // open() and reset().
   bool flush_warned_ = false;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>  // Required for: getpwnam("nobody")
 #include <signal.h>
+#include <sys/file.h>  // Required for: flock() [holding the lock as another process would]
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>  // Required for: makedev() [a device node for the hostile table]
@@ -20,6 +21,7 @@
 #include <sys/prctl.h>  // Required for: prctl(PR_SET_PDEATHSIG) [no child outlives a crashed test]
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -554,7 +556,8 @@ std::string runUnprivileged(const fs::path& dir, const std::function<std::string
 }
 
 // Opens "settings.txt", stores 7 and flushes twice; the complaint when the store does not keep
-// the value in memory, saves, or does not give one warning holding every one of `parts`.
+// the value in memory, or when it saves though `parts` (the parts of its one warning) are given,
+// or fails to save without a warning though none are.
 std::string openStoreAndFlush(const std::vector<std::string>& parts) {
   std::vector<std::string> lines;
   engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
@@ -562,11 +565,15 @@ std::string openStoreAndFlush(const std::vector<std::string>& parts) {
   s.reset();
   s.open("settings.txt");
   s.setIntegerForKey("HighScore", 7);
+  const bool saves = parts.empty();
   std::string complaint;
-  if (s.flush() || s.flush()) complaint += "a flush succeeded; ";
+  for (int i = 0; i < 2; ++i) {
+    if (s.flush() != saves) complaint += saves ? "a flush failed; " : "a flush succeeded; ";
+  }
   if (s.getIntegerForKey("HighScore", kAbsent) != 7) complaint += "the value was lost; ";
-  if (lines.size() != 1) {
-    complaint += "expected one warning, got:" + joined(lines);
+  if (lines.size() != (saves ? 0u : 1u)) {
+    complaint += "expected " + std::string(saves ? "no warning" : "one warning") +
+                 ", got:" + joined(lines);
   } else {
     for (const std::string& part : parts) {
       if (lines[0].find(part) == std::string::npos) {
@@ -577,36 +584,70 @@ std::string openStoreAndFlush(const std::vector<std::string>& parts) {
   return complaint;
 }
 
-TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverReplaced) {
-  // The folder lets anyone rename over the file; the file itself lets nobody read it.
-  writeBytes(file(), "HighScore=40\n");
-  ASSERT_EQ(::chmod(file().c_str(), 0), 0);
-  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
-  EXPECT_EQ(runUnprivileged(dir_, [] {
-              return openStoreAndFlush({"\"settings.txt\" cannot be read",
-                                        std::strerror(EACCES), kNotSaved});
-            }),
-            "");
-  EXPECT_EQ(fs::status(file()).permissions(), fs::perms::none);
+struct UnprivilegedRow {
+  const char* name;
+  // As the test's own user: what stands in the folder and its permissions.
+  std::function<void(const fs::path&)> setup;
+  std::vector<std::string> warning;  // parts of the one warning (empty: both flushes save)
+  std::string file_after;            // what "settings.txt" holds afterwards
+  fs::perms file_mode_after;         // its permissions afterwards (fs::perms::unknown: any)
+  std::vector<std::string> names_after;  // the whole folder afterwards, sorted
+};
+
+void PrintTo(const UnprivilegedRow& row, std::ostream* os) { *os << row.name; }
+
+const UnprivilegedRow kUnprivilegedRows[] = {
+    // The folder lets anyone rename over the file; the file itself lets nobody read it.
+    {"AFileThatCannotBeReadIsNeverReplaced",
+     [](const fs::path& dir) {
+       writeBytes((dir / "settings.txt").string(), "HighScore=40\n");
+       ::chmod((dir / "settings.txt").c_str(), 0);
+       ::chmod(dir.c_str(), 0777);
+     },
+     {"\"settings.txt\" cannot be read", std::strerror(EACCES), kNotSaved}, "HighScore=40\n",
+     fs::perms::none, {"settings.txt"}},
+    {"ACorruptFileThatCannotBeKeptAsideStaysWhereItIs",
+     [](const fs::path& dir) {
+       writeBytes((dir / "settings.txt").string(), "HighScore=120\njunk\n");
+       ::chmod(dir.c_str(), 0555);  // readable, not writable
+     },
+     {"is corrupt (line 2 has no '=')", "could not keep it aside", kNotSaved},
+     "HighScore=120\njunk\n", fs::perms::unknown, {"settings.txt"}},
+    // A lock file the player may not write (a run of another user left it) still locks.
+    {"ALockFileThatCannotBeWrittenStillLocks",
+     [](const fs::path& dir) {
+       writeBytes((dir / "settings.txt").string(), "HighScore=3\n");
+       writeBytes((dir / "settings.txt.lock").string(), "1\n");
+       ::chmod((dir / "settings.txt.lock").c_str(), 0444);
+       ::chmod(dir.c_str(), 0777);
+     },
+     {}, "HighScore=7\n", fs::perms::unknown, {"settings.txt", "settings.txt.lock"}},
+};
+
+class SettingsUnprivileged : public SettingsTest,
+                             public ::testing::WithParamInterface<UnprivilegedRow> {};
+
+TEST_P(SettingsUnprivileged, StoreAsAPlayerDoesWhatTheRowSays) {
+  const UnprivilegedRow& row = GetParam();
+  row.setup(dir_);
+  const std::vector<std::string> parts = row.warning;
+  EXPECT_EQ(runUnprivileged(dir_, [&parts] { return openStoreAndFlush(parts); }), "") << row.name;
+  if (row.file_mode_after != fs::perms::unknown) {
+    EXPECT_EQ(fs::status(file()).permissions(), row.file_mode_after) << row.name;
+  }
+  ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
   ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
-  EXPECT_EQ(readBytes(file()), "HighScore=40\n");
+  EXPECT_EQ(readBytes(file()), row.file_after) << row.name;
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"settings.txt"}) << "nothing made beside it";
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, row.names_after) << row.name << ": nothing else made beside it";
 }
 
-TEST_F(SettingsTest, ACorruptFileThatCannotBeKeptAsideStaysWhereItIs) {
-  writeBytes(file(), "HighScore=120\njunk\n");
-  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);  // readable, not writable
-  EXPECT_EQ(runUnprivileged(dir_, [] {
-              return openStoreAndFlush(
-                  {"is corrupt (line 2 has no '=')", "could not keep it aside", kNotSaved});
-            }),
-            "");
-  ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
-  EXPECT_EQ(readBytes(file()), "HighScore=120\njunk\n");
-  EXPECT_FALSE(fs::exists(file("settings.txt.corrupt")));
-}
+INSTANTIATE_TEST_SUITE_P(Player, SettingsUnprivileged, ::testing::ValuesIn(kUnprivilegedRows),
+                         [](const ::testing::TestParamInfo<UnprivilegedRow>& row) {
+                           return std::string(row.param.name);
+                         });
 
 // --- two processes on one file -------------------------------------------------------------------
 
@@ -691,6 +732,56 @@ TEST_F(SettingsTest, ASecondProcessNeitherCorruptsNorLowersTheFile) {
   EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), kFlushes);
   EXPECT_TRUE(store().flush());
   EXPECT_TRUE(logs_.empty()) << joined(logs_);
+  store().reset();
+
+  // A holder is named only once its own id stands in the lock file: never by the id an earlier,
+  // dead holder left there (as in the moment after a lock is taken).
+  const int held = ::open((path + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0) << std::strerror(errno);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+  const std::pair<std::string, std::string> ids[] = {
+      {std::to_string(rising), "is in use by another process;"},
+      {std::to_string(::getpid()), "is in use by process " + std::to_string(::getpid()) + " ("}};
+  for (const auto& [id, named] : ids) {
+    ASSERT_EQ(::ftruncate(held, 0), 0);
+    const std::string line = id + "\n";
+    ASSERT_EQ(::pwrite(held, line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
+    logs_.clear();
+    store().open(path);
+    ASSERT_EQ(logs_.size(), 1u) << joined(logs_);
+    EXPECT_NE(logs_[0].find(named), std::string::npos) << logs_[0];
+    EXPECT_FALSE(store().flush());
+  }
+  ::close(held);
+}
+
+TEST_F(SettingsTest, ALockTakenLateNeverLowersWhatAnotherProcessSavedMeanwhile) {
+  // No folder at open, so no lock: the first flush fails, and the folder appears later.
+  const std::string blocker = file("blocker");
+  writeBytes(blocker, "");
+  const std::string path = blocker + "/settings.txt";
+  store().open(path);
+  store().setIntegerForKey("HighScore", 4);
+  EXPECT_FALSE(store().flush());
+  ASSERT_TRUE(fs::remove(blocker));
+  ASSERT_TRUE(fs::create_directory(blocker));
+  writeBytes(path, "HighScore=10\n");  // another process's save, made under its own lock
+
+  logs_.clear();
+  EXPECT_FALSE(store().flush());
+  EXPECT_FALSE(store().flush());
+  ASSERT_EQ(logs_.size(), 1u) << joined(logs_);
+  for (const std::string& part : {"\"" + path + "\" has changed since this run read it",
+                                 std::string(kNotSaved)}) {
+    EXPECT_NE(logs_[0].find(part), std::string::npos) << logs_[0];
+  }
+  EXPECT_EQ(readBytes(path), "HighScore=10\n");
+  EXPECT_EQ(store().getIntegerForKey("HighScore", kAbsent), 4) << "the values stay in memory";
+  // It let go of the lock: the next process saves.
+  const int lock = ::open((path + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0) << std::strerror(errno);
+  EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+  ::close(lock);
 }
 
 // --- round trip ----------------------------------------------------------------------------------
