@@ -10,8 +10,8 @@
 #include <unistd.h>    // Required for: write(), fsync(), close(), unlink(), readlink(), getpid()
 
 #include <cerrno>
-#include <csignal>  // Required for: kill() [is the lock file's process alive]
 #include <chrono>
+#include <csignal>  // Required for: kill() [is the lock file's process alive]
 #include <cstdint>
 #include <cstdio>  // Required for: rename(), renameat2()
 #include <cstring>
