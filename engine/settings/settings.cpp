@@ -347,9 +347,11 @@ void UserDefault::open(const std::string& path) {
   may_write_ = true;
   flush_warned_ = false;
   if (!path_.empty()) read();
+  // A run that will not save holds no lock: a later run may well be able to.
+  if (!may_write_) releaseLock();
 }
 
-UserDefault::Lock UserDefault::takeLock(std::string* detail) {
+UserDefault::Lock UserDefault::takeLock(std::string* detail, bool name_holder) {
   const std::string lock_path = target_ + ".lock";
   const std::string cannot = "cannot make the lock file " + quoted(lock_path);
   // Never through a link, and never anything but a regular file: opening a device can act on it.
@@ -379,7 +381,7 @@ UserDefault::Lock UserDefault::takeLock(std::string* detail) {
     if (errno == EINTR) continue;
     const int err = errno;
     if (err == EWOULDBLOCK) {
-      *detail = lockHolder(fd);
+      *detail = name_holder ? lockHolder(fd) : "another process";
     } else {
       *detail = failure("cannot lock " + quoted(lock_path), err);
     }
@@ -552,7 +554,8 @@ bool UserDefault::flush() {
   bool ok = true;
   if (lock_fd_ < 0) {
     // No lock file could be made at open() (its folder may not have existed): try again.
-    switch (takeLock(&reason)) {
+    // The holder is named only for a warning still to come: naming may wait for its id.
+    switch (takeLock(&reason, /*name_holder=*/!flush_warned_)) {
       case Lock::kHeld:
         // Until now another process could save: if it did, our older values would lower its
         // file. Stand back as a later process does, and let go of the lock for the next run.

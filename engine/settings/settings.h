@@ -48,8 +48,9 @@ std::string formatSettingsText(const std::map<std::string, int>& values);
 // One process at a time saves a given file: open() takes an advisory lock (flock) on
 // "<file>.lock" beside it (beside the file a link leads to, like the temporary and kept-aside
 // files), writes its process id there and holds it until the store is opened on another path
-// or reset (the lock file itself stays: removing it could let two processes lock apart). A later
-// process on the same file reads its values, says which process holds it, and saves nothing.
+// or reset (the lock file itself stays: removing it could let two processes lock apart), or
+// until it finds it must not write this run. A later process on the same file reads its values,
+// says which process holds it, and saves nothing.
 // When the lock file cannot be made (no folder yet), every flush tries again; one that takes
 // it saves only while the file still holds what open() read, else it stops saving for the run
 // (another process saved meanwhile) with one warning. A lock file this user may not write still
@@ -95,8 +96,9 @@ class UserDefault {
   UserDefault() = default;
   void read();
   // Takes the lock on the file flushes write, cleaning up what killed runs left.
-  // `detail`: who holds it (kOtherProcess), or why there is no lock (kNone).
-  Lock takeLock(std::string* detail);
+  // `detail`: who holds it (kOtherProcess; by its process id when `name_holder`), or why there
+  // is no lock (kNone).
+  Lock takeLock(std::string* detail, bool name_holder = true);
   void releaseLock();
   bool keepAside(const std::string& reason);
   // Whether the file still holds what open() read while it could not take the lock.

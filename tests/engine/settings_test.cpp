@@ -44,6 +44,8 @@ using engine::UserDefault;
 
 // A default that no file in these tests holds: reading it back means "no value".
 constexpr int kAbsent = -12345;
+// What every warning of a run that will not save says.
+const char* const kNotSaved = "progress will not be saved this run";
 
 // A string literal with every byte it holds, embedded NULs included.
 template <std::size_t N>
@@ -326,6 +328,30 @@ TEST_F(SettingsTest, FlushAfterAFileWasKeptAsideLeavesTheCorruptCopyAlone) {
   EXPECT_EQ(logs_.size(), 1u) << joined(logs_);
 }
 
+TEST_F(SettingsTest, WhenEveryKeptAsideNameIsTakenTheFileStaysAndTheLockIsLetGo) {
+  const std::string path = file();
+  writeBytes(path, "HighScore=120\njunk\n");
+  writeBytes(path + ".corrupt", "old\n");
+  for (int n = 2; n <= 100; ++n) writeBytes(path + ".corrupt." + std::to_string(n), "old\n");
+  store().open(path);
+  ASSERT_EQ(logs_.size(), 1u) << joined(logs_);
+  for (const std::string& part : {std::string("could not keep it aside (rename failed: ") +
+                                      std::strerror(EEXIST),
+                                  std::string(kNotSaved)}) {
+    EXPECT_NE(logs_[0].find(part), std::string::npos) << logs_[0];
+  }
+  EXPECT_FALSE(fs::exists(path + ".corrupt.101"));
+  store().setIntegerForKey("HighScore", 7);
+  EXPECT_FALSE(store().flush());
+  EXPECT_EQ(readBytes(path), "HighScore=120\njunk\n");
+  EXPECT_EQ(logs_.size(), 1u) << joined(logs_);
+  // A run that saves nothing leaves the lock to one that may.
+  const int lock = ::open((path + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0) << std::strerror(errno);
+  EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+  ::close(lock);
+}
+
 TEST_F(SettingsTest, FolderWhereTheFileShouldBeFailsEveryFlushAfterOneWarning) {
   const std::string path = file();
   ASSERT_TRUE(fs::create_directory(path));
@@ -367,7 +393,6 @@ struct HostileRow {
 
 void PrintTo(const HostileRow& row, std::ostream* os) { *os << row.name; }
 
-const char* const kNotSaved = "progress will not be saved this run";
 const std::string kSaved = "the file \"HighScore=7\n\"";
 const std::string kVictim = "the file \"victim\n\"";
 
