@@ -1,5 +1,7 @@
-# Fails, naming the file and the line, for every #include "..." that the table of layers
-# (cmake/layers.txt) does not allow its folder. System includes (<...>) are not looked at.
+# Fails, naming the file and the line, for every #include of a project file that the table of
+# layers (cmake/layers.txt) does not allow its folder. The <...> form is looked at too: the
+# project root is on every target's include path, so <gameplay/gameplay.h> compiles as well as
+# "gameplay/gameplay.h" does. System headers (no such file in the project) are left alone.
 # cmake -DROOT=<project source folder> [-DTABLE=<table>] -P LayerCheck.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -66,7 +68,7 @@ foreach(folder IN LISTS folders)
     endif()
     math(EXPR files_seen "${files_seen} + 1")
 
-    file(STRINGS "${ROOT}/${source}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\"")
+    file(STRINGS "${ROOT}/${source}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*(\"[^\"]*\"|<[^>]*>)")
     if(NOT hits)
       continue()
     endif()
@@ -92,16 +94,17 @@ foreach(folder IN LISTS folders)
         set(where "${source}:${line_no}")
       endif()
 
-      string(REGEX MATCH "\"([^\"]*)\"" quoted "${hit}")
+      string(REGEX MATCH "include[ \t]*[\"<]([^\">]*)[\">]" quoted "${hit}")
       set(name "${CMAKE_MATCH_1}")
+      # "..." is looked for beside the including file first; <...> only on the include path.
+      set(bases "${source_dir}" "." "tests")
+      if(hit MATCHES "include[ \t]*<")
+        set(bases "." "tests")
+      endif()
       set(target)
-      foreach(base IN ITEMS "${source_dir}" "" "tests")
-        if(base STREQUAL "")
-          set(path "${name}")
-        else()
-          set(path "${base}/${name}")
-        endif()
-        cmake_path(NORMAL_PATH path)
+      foreach(base IN ITEMS ${bases})
+        set(path "${base}/${name}")
+        cmake_path(NORMAL_PATH path)  # "./x" is x
         if(EXISTS "${ROOT}/${path}" AND NOT IS_DIRECTORY "${ROOT}/${path}")
           set(target "${path}")
           break()

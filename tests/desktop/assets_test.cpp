@@ -135,16 +135,14 @@ class AssetCheck : public ::testing::Test {
            ("spindora-assets-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
-    saved_dir_ = engine::assetDirectory();
+    engine::resetProcessState();
   }
   void TearDown() override {
-    engine::setAssetDirectory(saved_dir_);
-    engine::FileResources::install();
+    engine::resetProcessState();
     fs::remove_all(dir_);
   }
 
-  // A copy of the game's assets, broken by `breakage`, checked by resources of their own (the
-  // installed ones keep what they read before).
+  // A copy of the game's assets, broken by `breakage`, checked by resources of their own.
   std::optional<std::string> check(const std::function<void(const fs::path&)>& breakage) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -159,7 +157,6 @@ class AssetCheck : public ::testing::Test {
   }
 
   fs::path dir_;
-  std::string saved_dir_;
 };
 
 void garble(const fs::path& file) {

@@ -494,6 +494,13 @@ TEST_F(ActionsTest, AnActionStoppedByItsOwnCallFunctionStopsActingInThatStep) {
               MoveBy::create(0.25, {60, 0}), record("late")}));
        },
        3, "stop a b", 0},
+      {"a stop in a nested sequence halts it too: its own move-by does not start", 1.0,
+       [&](Node* n) {
+         return Sequence::create({DelayTime::create(0.25),
+                                  Sequence::create({stop_all(n), MoveBy::create(0.25, {60, 0})}),
+                                  record("late")});
+       },
+       3, "stop", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

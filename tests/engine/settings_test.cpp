@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/director/director.h"  // Required for: resetProcessState
 #include "engine/platform/log.h"
 #include "harness/process.h"
 
@@ -76,13 +77,12 @@ class SettingsTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "spindora-settings-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
     dir_ = pattern;
-    store().reset();
+    engine::resetProcessState();
     engine::setLogSink([this](const std::string& line) { logs_.push_back(line); });
   }
 
   void TearDown() override {
-    engine::setLogSink(nullptr);
-    store().reset();
+    engine::resetProcessState();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

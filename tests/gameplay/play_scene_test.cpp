@@ -407,18 +407,29 @@ INSTANTIATE_TEST_SUITE_P(
                       HighScoreCase{"HighScore=10\n", 3, 4, 10, "HighScore=10\n"},  // below: kept
                       HighScoreCase{"HighScore=20\n", 150, 151, 151, "HighScore=151\n"}));
 
-TEST_F(PlayTest, WinningLevel150GoesHomeThroughAFade) {
-  play(150);
-  ASSERT_TRUE(playToWin()) << "lost at " << now() << " s";
-  world.step();
-  ASSERT_EQ(Gameplay::level_no, 151);
-  const double advanced = now();
-  until(advanced + 0.1);
-  ASSERT_EQ(world.sceneRequests().size(), 2u);
-  EXPECT_NEAR(world.sceneRequests()[1].time, advanced + 0.1, 1e-9);
-  EXPECT_EQ(world.sceneRequests()[1].scene, "Homepage");
-  EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
-  EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
+// The last level's win goes home; the one before it still opens the next level.
+TEST_F(PlayTest, Level149OpensLevel150AndLevel150GoesHomeThroughAFade) {
+  struct Case {
+    int level;
+    const char* scene;
+    const char* transition;
+  };
+  const Case cases[] = {{149, "Gameplay", "jumpzoom"}, {150, "Homepage", "fade"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    world.reset();
+    play(c.level);
+    ASSERT_TRUE(playToWin()) << "lost at " << now() << " s";
+    world.step();
+    ASSERT_EQ(Gameplay::level_no, c.level + 1);
+    const double advanced = now();
+    until(advanced + 0.1);
+    ASSERT_EQ(world.sceneRequests().size(), 2u);
+    EXPECT_NEAR(world.sceneRequests()[1].time, advanced + 0.1, 1e-9);
+    EXPECT_EQ(world.sceneRequests()[1].scene, c.scene);
+    EXPECT_EQ(world.sceneRequests()[1].transition, c.transition);
+    EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
+  }
 }
 
 TEST_F(PlayTest, BackButtonAndBackKeyGoHomeAndHideTheBanner) {
@@ -525,6 +536,8 @@ TEST_F(PlayTest, BannerIsShownAndLoadedOncePerScene) {
     EXPECT_EQ(banner->shown(), c.shown) << "latency " << c.latency << " error " << c.error;
     EXPECT_EQ(banner->loads_requested(), c.shown ? 1 : 0);
     EXPECT_EQ(banner->moved(), c.shown);
+    EXPECT_EQ(banner->position(), c.shown ? ads::BannerView::Position::kTop
+                                          : ads::BannerView::Position::kBottom);
     EXPECT_EQ(countLines(world.logLines(), "Loading a banner."), c.shown ? 1 : 0);
     EXPECT_EQ(banner->ad_unit(), app_identifiers().banner_unit_id);
     EXPECT_EQ(banner->calls().ad_unit, app_identifiers().banner_unit_id);

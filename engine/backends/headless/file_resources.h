@@ -25,8 +25,9 @@ struct SDL_Surface;
 
 namespace engine {
 
-// The widest and tallest picture in pixels that is read at all: four times a 720 x 1280 design
-// screen's width and beyond its height, far above any picture the game draws.
+// The widest and tallest picture in pixels that is read at all: far above the pictures of a game
+// for phone screens, so only a damaged or hostile file reaches it, and its pixels (4096 x 4096 x
+// 4 bytes at most) stay a size that can be decoded.
 inline constexpr std::uint32_t kMaxImageSide = 4096;
 
 // A PNG's size from the first bytes of the file: the signature and a whole IHDR chunk (33
