@@ -13,22 +13,39 @@ namespace engine {
 
 ActionManager::~ActionManager() { clear(); }
 
+namespace {
+
+// Whether a run of `running` and a run of `asked` would drive one action object between them.
+bool sharePart(const Action* running, const Action* asked) {
+  bool shared = false;
+  asked->forEachPart([&](const Action* part) { shared = shared || running->contains(part); });
+  return shared;
+}
+
+}  // namespace
+
 bool ActionManager::addAction(Action* action, Node* target) {
   assert(action && target);
   for (const Entry& e : entries_) {
     // Restarting it would take it from the node it runs on, which would then stand still while
-    // this one got both nodes' steps.
-    if (e.state == State::kRunning && e.action == action) {
+    // this one got both nodes' steps; an action object inside two runs is driven by both.
+    if (e.state == State::kRunning && sharePart(e.action, action)) {
       const std::string running_on(e.target->typeName()), asked_by(target->typeName());
-      log("engine: runAction: this action already runs on a %s; the %s does not run it (make a "
-          "new action for each node)",
-          running_on.c_str(), asked_by.c_str());
+      if (e.action == action) {
+        log("engine: runAction: this action already runs on a %s; the %s does not run it (make "
+            "a new action for each node)",
+            running_on.c_str(), asked_by.c_str());
+      } else {
+        log("engine: runAction: this action, or one inside it, already runs in an action of a "
+            "%s; the %s does not run it (make a new action for each node)",
+            running_on.c_str(), asked_by.c_str());
+      }
       return false;
     }
   }
   for (Entry& e : entries_) {
     // Run again while it was finishing its last frame: the new run replaces that step.
-    if (e.state == State::kFinishing && e.action == action) kill(e);
+    if (e.state == State::kFinishing && sharePart(e.action, action)) kill(e);
   }
   action->retain();
   action->startWithTarget(target);

@@ -11,8 +11,8 @@
 //   pass, and a node and its action are both held while the action is stepped.
 // - an action stopped by a closure of its own step is halted (Action::halt): the zero-length
 //   items right after the stopping one still run in that step, nothing timed advances.
-// - one action object runs on one node at a time: running it again while it runs is refused
-//   with one log line.
+// - one action object runs in one run at a time: running it again while it runs, alone or
+//   inside another action, or running an action that holds it, is refused with one log line.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,8 @@ class ActionManager {
   ActionManager& operator=(const ActionManager&) = delete;
   ~ActionManager();
 
-  // Starts `action` on `target`; false (and one log line) when the action already runs.
+  // Starts `action` on `target`; false (and one log line) when it, or an action inside it,
+  // already runs.
   bool addAction(Action* action, Node* target);
   void removeAction(Action* action);
   void removeActionByTag(int tag, Node* target);
