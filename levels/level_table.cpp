@@ -292,6 +292,10 @@ class RowParser {
     if (record_.balls < 1) return fail("balls to fire " + quoted(balls) + " is not at least 1");
     if (!parseWholeColumn("pre-placed pins", pins, &record_.pins)) return std::nullopt;
     if (record_.pins < 0) return fail("pre-placed pins " + quoted(pins) + " is negative");
+    // Level 1 sets up nothing but its balls and the new pins' rotation: a pin would never show.
+    if (record_.level == kFirstLevel && record_.pins > 0) {
+      return fail("pre-placed pins " + quoted(pins) + " where level 1 places none");
+    }
     if (!parseStep(step)) return std::nullopt;
     for (int n = 1; n <= kSpinStates; ++n) {
       if (!parseSpin(n, fields[static_cast<std::size_t>(4 + n)])) return std::nullopt;

@@ -534,6 +534,7 @@ TEST(ParseRow, RefusesBadRowsNamingTheLevelAndTheItem) {
       {"1 | 4 | 0 | - | 2 S1 | 4/360 | - | -", "level 1", "script \"2 S1\""},
       {"1 | 4 | 0 | - | - | - | - | -", "level 1", "Spin 1 \"-\""},
       {"1 | 4 | 0 | - | - | 4/360 | 4/360 | -", "level 1", "Spin 2 \"4/360\""},
+      {"1 | 4 | 2 | 180 | - | 4/360 | - | -", "level 1", "pre-placed pins \"2\" where level 1"},
   };
   for (const Case& c : cases) {
     std::string error;
