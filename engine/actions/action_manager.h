@@ -65,6 +65,7 @@ class ActionManager {
   std::size_t cursor_ = 0;
   std::size_t pass_end_ = 0;
   bool cursor_in_step_ = false;  // entry cursor_ is being stepped now
+  std::vector<const Action*> parts_;  // addAction's scratch: the parts of the action it starts
 };
 
 }  // namespace engine
