@@ -10,7 +10,9 @@
 // - stopping or destroying from inside a step only marks entries; they are swept after the
 //   pass, and a node and its action are both held while the action is stepped.
 // - an action stopped by a closure of its own step is halted (Action::halt): the zero-length
-//   items right after the stopping one still run in that step, nothing timed advances.
+//   items right after the stopping one still run in that step, nothing timed advances. Run
+//   anew by that closure, the object belongs to the new run: the rest of the old step is
+//   dropped, and the new run starts from its first item in the next frame.
 // - one action object runs in one run at a time: running it again while it runs, alone or
 //   inside another action, or running an action that holds it, is refused with one log line.
 #pragma once
