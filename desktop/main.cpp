@@ -1,6 +1,7 @@
 // The spindora executable: reads the command line and hands over to the host it asks for.
 // Command-line mistakes end here with one line on stderr and exit status 2 (kExitCommandLine).
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -28,6 +29,10 @@ std::optional<std::string> headless_only_flag(const std::vector<std::string>& ar
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   const desktop::ParseResult parsed = desktop::parse_command_line(args);
+  // What goes to stdout is the run's result: a reader that left early is a write error like a
+  // full disk (one line, status 1), not a death by signal with nothing said. The window prints
+  // nothing there and starts other programs, which should not inherit the setting.
+  if (parsed.help || (parsed.options && parsed.options->headless)) std::signal(SIGPIPE, SIG_IGN);
   if (parsed.help) {
     std::fputs(desktop::usage(), stdout);
     if (std::fflush(stdout) != 0) {

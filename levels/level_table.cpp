@@ -246,6 +246,12 @@ bool durationInRange(float seconds) {
   return seconds >= kShortestSeconds && seconds <= kLongestSeconds;
 }
 
+// The pins the wheel can hold: one per whole degree. The catalogue places 0 to 9, 40 to 180
+// degrees apart. Within these bounds the set-up stays quick and pin i's angle, i times the step
+// as a whole number, cannot overflow.
+constexpr int kMostPins = 360;
+constexpr int kWidestStep = 360;
+
 // A number of the table: finite, and written as the shortest decimal of its single-precision
 // value ("0.5", not ".5" or "0.50"; "4", not "4.0"), so the text shows exactly what is played.
 NumberResult parseNumber(std::string_view s, float* out) {
@@ -292,6 +298,13 @@ class RowParser {
     if (record_.balls < 1) return fail("balls to fire " + quoted(balls) + " is not at least 1");
     if (!parseWholeColumn("pre-placed pins", pins, &record_.pins)) return std::nullopt;
     if (record_.pins < 0) return fail("pre-placed pins " + quoted(pins) + " is negative");
+    if (record_.pins > kMostPins) {
+      return fail("pre-placed pins " + quoted(pins) + " is more than " + std::to_string(kMostPins));
+    }
+    // Level 1 sets up nothing but its balls and the new pins' rotation: a pin would never show.
+    if (record_.level == kFirstLevel && record_.pins > 0) {
+      return fail("pre-placed pins " + quoted(pins) + " where level 1 places none");
+    }
     if (!parseStep(step)) return std::nullopt;
     for (int n = 1; n <= kSpinStates; ++n) {
       if (!parseSpin(n, fields[static_cast<std::size_t>(4 + n)])) return std::nullopt;
@@ -343,6 +356,11 @@ class RowParser {
       return true;
     }
     if (!parseWholeColumn("angle step", step, &record_.angle_step)) return false;
+    if (record_.angle_step < -kWidestStep || record_.angle_step > kWidestStep) {
+      fail("angle step " + quoted(step) + " is outside " + std::to_string(-kWidestStep) + " to " +
+           std::to_string(kWidestStep) + " degrees");
+      return false;
+    }
     if (record_.pins == 0) {
       fail("angle step " + quoted(step) + " with no pre-placed pins");
       return false;

@@ -24,6 +24,7 @@ void Action::startWithTarget(Node* target) {
   target_ = target;
   done_ = false;
   halted_ = false;
+  ++runs_;
 }
 
 // --- IntervalAction -----------------------------------------------------------------------
@@ -176,6 +177,7 @@ void Sequence::startWithTarget(Node* target) {
 
 double Sequence::step(double dt) {
   if (done_) return dt;
+  const unsigned long run = runs_;
   double left = dt;
   while (index_ < items_.size()) {
     // Hold the item: a closure inside it may drop the last other reference to this sequence.
@@ -188,6 +190,7 @@ double Sequence::step(double dt) {
       item_started_ = true;
     }
     left = item->step(left);
+    if (runs_ != run) return 0;  // stopped and run anew by the item: the new run waits its turn
     if (!item->isDone()) return 0;
     ++index_;
     item_started_ = false;
@@ -199,6 +202,19 @@ double Sequence::step(double dt) {
 void Sequence::halt() {
   Action::halt();
   if (item_started_ && index_ < items_.size()) items_[index_]->halt();
+}
+
+bool Sequence::contains(const Action* other) const {
+  if (other == this) return true;
+  for (const auto& item : items_) {
+    if (item->contains(other)) return true;
+  }
+  return false;
+}
+
+void Sequence::forEachPart(const std::function<void(const Action*)>& visit) const {
+  visit(this);
+  for (const auto& item : items_) item->forEachPart(visit);
 }
 
 double Sequence::getDuration() const {
@@ -231,6 +247,7 @@ void RepeatForever::startWithTarget(Node* target) {
 }
 
 double RepeatForever::step(double dt) {
+  const unsigned long run = runs_;
   double left = dt + carry_;
   carry_ = 0;
   const bool zero_length = inner_->getDuration() <= 0;
@@ -241,6 +258,7 @@ double RepeatForever::step(double dt) {
       inner_started_ = true;
     }
     left = inner_->step(left);
+    if (runs_ != run) return 0;  // stopped and run anew from inside the pass
     if (!inner_->isDone()) return 0;
     inner_started_ = false;
     // A pass of zero length would repeat without end within one step: once per step is enough.
@@ -254,6 +272,15 @@ double RepeatForever::step(double dt) {
 void RepeatForever::halt() {
   Action::halt();
   if (inner_started_) inner_->halt();
+}
+
+bool RepeatForever::contains(const Action* other) const {
+  return other == this || inner_->contains(other);
+}
+
+void RepeatForever::forEachPart(const std::function<void(const Action*)>& visit) const {
+  visit(this);
+  inner_->forEachPart(visit);
 }
 
 }  // namespace engine

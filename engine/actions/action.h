@@ -5,7 +5,8 @@
 // a script repeated for an hour starts each pass within float rounding of N times its length.
 // An action is started on its node by Node::runAction (start values are read then) and is
 // stepped by the action manager from the next action step on, while the node's scene runs.
-// One action object may stand at several places of a sequence; it restarts each time.
+// One action object may stand at several places of a sequence; it restarts each time. It runs
+// in one run at a time: on one node, alone or inside one composite.
 // Durations are in seconds; 0 is allowed and completes at the first step.
 #pragma once
 
@@ -44,6 +45,13 @@ class Action : public Ref {
   virtual void halt() { halted_ = true; }
   bool isHalted() const { return halted_; }
 
+  // Whether `other` is this action or stands anywhere inside it. Two runs that share an action
+  // object would both drive it, so the action manager starts no run that shares one with a run
+  // in progress.
+  virtual bool contains(const Action* other) const { return other == this; }
+  // Calls `visit` for this action and for every action inside it, at each place it stands.
+  virtual void forEachPart(const std::function<void(const Action*)>& visit) const { visit(this); }
+
   // Actions alive in the process, for leak checks.
   static long liveCount();
 
@@ -53,6 +61,10 @@ class Action : public Ref {
   Node* target_ = nullptr;
   bool done_ = false;
   bool halted_ = false;
+  // Counts the starts. A composite's step compares it before and after each item: a closure in
+  // that item that stopped this action and ran it anew has begun a new run, which takes its own
+  // first step in a later frame, and what is left of the old step must not drive it.
+  unsigned long runs_ = 0;
 
  private:
   int tag_ = kInvalidTag;
@@ -195,6 +207,8 @@ class Sequence : public Action {
   void startWithTarget(Node* target) override;
   double step(double dt) override;
   void halt() override;
+  bool contains(const Action* other) const override;
+  void forEachPart(const std::function<void(const Action*)>& visit) const override;
   double getDuration() const override;
   Action* reverse() const override;
 
@@ -215,6 +229,8 @@ class RepeatForever : public Action {
   void startWithTarget(Node* target) override;
   double step(double dt) override;
   void halt() override;
+  bool contains(const Action* other) const override;
+  void forEachPart(const std::function<void(const Action*)>& visit) const override;
   double getDuration() const override { return std::numeric_limits<double>::infinity(); }
   Action* getInnerAction() const { return inner_.get(); }
 

@@ -15,20 +15,35 @@ ActionManager::~ActionManager() { clear(); }
 
 bool ActionManager::addAction(Action* action, Node* target) {
   assert(action && target);
+  // Every action object the new run would drive, found once for all the entries.
+  parts_.clear();
+  action->forEachPart([this](const Action* part) { parts_.push_back(part); });
+  const auto shares = [this](const Action* running) {
+    for (const Action* part : parts_) {
+      if (running->contains(part)) return true;
+    }
+    return false;
+  };
   for (const Entry& e : entries_) {
     // Restarting it would take it from the node it runs on, which would then stand still while
-    // this one got both nodes' steps.
-    if (e.state == State::kRunning && e.action == action) {
+    // this one got both nodes' steps; an action object inside two runs is driven by both.
+    if (e.state == State::kRunning && shares(e.action)) {
       const std::string running_on(e.target->typeName()), asked_by(target->typeName());
-      log("engine: runAction: this action already runs on a %s; the %s does not run it (make a "
-          "new action for each node)",
-          running_on.c_str(), asked_by.c_str());
+      if (e.action == action) {
+        log("engine: runAction: this action already runs on a %s; the %s does not run it (make "
+            "a new action for each node)",
+            running_on.c_str(), asked_by.c_str());
+      } else {
+        log("engine: runAction: this action, or one inside it, already runs in an action of a "
+            "%s; the %s does not run it (make a new action for each node)",
+            running_on.c_str(), asked_by.c_str());
+      }
       return false;
     }
   }
   for (Entry& e : entries_) {
     // Run again while it was finishing its last frame: the new run replaces that step.
-    if (e.state == State::kFinishing && e.action == action) kill(e);
+    if (e.state == State::kFinishing && shares(e.action)) kill(e);
   }
   action->retain();
   action->startWithTarget(target);

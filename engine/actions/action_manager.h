@@ -10,9 +10,11 @@
 // - stopping or destroying from inside a step only marks entries; they are swept after the
 //   pass, and a node and its action are both held while the action is stepped.
 // - an action stopped by a closure of its own step is halted (Action::halt): the zero-length
-//   items right after the stopping one still run in that step, nothing timed advances.
-// - one action object runs on one node at a time: running it again while it runs is refused
-//   with one log line.
+//   items right after the stopping one still run in that step, nothing timed advances. Run
+//   anew by that closure, the object belongs to the new run: the rest of the old step is
+//   dropped, and the new run starts from its first item in the next frame.
+// - one action object runs in one run at a time: running it again while it runs, alone or
+//   inside another action, or running an action that holds it, is refused with one log line.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +32,8 @@ class ActionManager {
   ActionManager& operator=(const ActionManager&) = delete;
   ~ActionManager();
 
-  // Starts `action` on `target`; false (and one log line) when the action already runs.
+  // Starts `action` on `target`; false (and one log line) when it, or an action inside it,
+  // already runs.
   bool addAction(Action* action, Node* target);
   void removeAction(Action* action);
   void removeActionByTag(int tag, Node* target);
@@ -64,6 +67,7 @@ class ActionManager {
   std::size_t cursor_ = 0;
   std::size_t pass_end_ = 0;
   bool cursor_in_step_ = false;  // entry cursor_ is being stepped now
+  std::vector<const Action*> parts_;  // addAction's scratch: the parts of the action it starts
 };
 
 }  // namespace engine

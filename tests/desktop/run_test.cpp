@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/process.h"
@@ -437,6 +438,23 @@ TEST_F(SpindoraRun, LostOutputEndsTheRunWithStatusOne) {
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, std::string("spindora: cannot write the output: ") + c.reason + "\n") << c.what;
   }
+
+  // A reader that takes the first byte and goes, as `| head -c 1` does: the same line and
+  // status, not a death by signal.
+  const fs::path fifo = dir_ / "reader-leaves";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread reader([&fifo] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);  // waits for the game to open its end
+    char first = 0;
+    if (fd >= 0 && ::read(fd, &first, 1) >= 0) ::close(fd);
+  });
+  const Outcome r = harness::runProgramWithStdout(SPINDORA_EXE, long_run, dir_, fifo.string());
+  // Should the game never have opened the FIFO, this lets the reader go.
+  const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (unblock >= 0) ::close(unblock);
+  reader.join();
+  EXPECT_EQ(r.status, 1) << "a pipe whose reader left";
+  EXPECT_EQ(r.err, "spindora: cannot write the output: Broken pipe\n");
 }
 
 TEST_F(SpindoraRun, HelpAndTheMissingWindow) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,20 @@ TEST_F(ActionsTest, AnActionStoppedByItsOwnCallFunctionStopsActingInThatStep) {
                                   DelayTime::create(0.5), record("late"), MoveBy::create(1, {60, 0})});
        },
        60, "stop a b", 5},
+      {"stopped and run anew by its own call-function, it starts over a frame later", kFrame,
+       [&](Node* n) {
+         // The second pass stops it for good; its move-by is never reached.
+         auto self = std::make_shared<Action*>(nullptr);
+         *self = Sequence::create(
+             {DelayTime::create(0.1), CallFunc::create([n, self] {
+                trace().push_back("stop@" + std::to_string(currentFrame()));
+                n->stopAllActions();
+                if (trace().size() == 1) n->runAction(*self);
+              }),
+              MoveBy::create(1, {60, 0})});
+         return *self;
+       },
+       60, "stop@6 stop@12", 0},
       {"a stop in a nested sequence halts the sequences around it", 1.0,
        [&](Node* n) {
          return RepeatForever::create(Sequence::create(
@@ -534,16 +549,38 @@ TEST_F(ActionsTest, OneActionObjectRunsOnOneNodeAtATime) {
   for (const std::string& line : log_) {
     EXPECT_EQ(line.rfind("engine: runAction: this action already runs on a Node", 0), 0u) << line;
   }
+  log_.clear();
+  // Inside another action it is the same object, driven by both runs.
+  EXPECT_EQ(second->runAction(RepeatForever::create(move)), nullptr);
+  EXPECT_EQ(second->runAction(Sequence::create({DelayTime::create(0), move})), nullptr);
+  // Nor may a part of a running composite run alone, or in a second composite.
+  Action* turn = RotateBy::create(1, 60);
+  RefPtr<Action> hold_turn(turn);
+  ASSERT_NE(first->runAction(RepeatForever::create(turn)), nullptr);
+  EXPECT_EQ(second->runAction(turn), nullptr);
+  EXPECT_EQ(second->runAction(RepeatForever::create(turn)), nullptr);
+  ASSERT_EQ(log_.size(), 4u);
+  for (const std::string& line : log_) {
+    EXPECT_EQ(line.rfind("engine: runAction: this action, or one inside it, already runs in an "
+                         "action of a Node; the Node does not run it",
+                         0),
+              0u)
+        << line;
+  }
   frames(30);
   EXPECT_NEAR(first->getPosition().x, 30, 1e-3) << "the first node should keep its pace";
+  EXPECT_NEAR(first->getRotation(), 30, 1e-3) << "the first node should keep its turn";
   EXPECT_EQ(second->getPosition().x, 0) << "the second node ran the refused action";
+  EXPECT_EQ(second->getRotation(), 0);
   EXPECT_EQ(second->getNumberOfRunningActions(), 0);
 
   first->stopAllActions();
   log_.clear();
   EXPECT_EQ(second->runAction(move), move) << "a stopped action may run on another node";
+  EXPECT_NE(second->runAction(RepeatForever::create(turn)), nullptr);
   frames(30);
   EXPECT_NEAR(second->getPosition().x, 30, 1e-3);
+  EXPECT_NEAR(second->getRotation(), 30, 1e-3);
   EXPECT_NEAR(first->getPosition().x, 30, 1e-3);
   EXPECT_TRUE(log_.empty());
 }

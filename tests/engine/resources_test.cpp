@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <sys/stat.h>  // Required for: mkfifo() [an asset that is not a regular file]
+#include <sys/inotify.h>  // Required for: inotify_*() [an asset refused without being opened]
+#include <sys/stat.h>     // Required for: mkfifo() [an asset that is not a regular file]
+#include <unistd.h>       // Required for: read(), close()
 
 #include <cstdint>
 #include <filesystem>
@@ -246,11 +248,16 @@ TEST_F(FileLoader, DecodesOncePastTheHeaderAndKeepsLibpngQuiet) {
 }
 
 // A FIFO or a folder in a file's place is refused at once: opening a FIFO to read would wait
-// for a writer that never comes.
+// for a writer that never comes. It is refused without being opened at all (no open shows on
+// its watch), since opening a FIFO or a device can act on it.
 TEST_F(FileLoader, OnlyRegularFilesAreOpened) {
   ASSERT_EQ(::mkfifo(asset("fifo.png").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo(asset("fifo.ttf").c_str(), 0600), 0);
   std::filesystem::create_directory(asset("folder.png"));
+  const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(opens, 0);
+  for (const char* name : {"fifo.png", "fifo.ttf"})
+    ASSERT_GE(::inotify_add_watch(opens, asset(name).c_str(), IN_OPEN), 0) << name;
   engine::FileResources loader;
   for (const char* name : {"fifo.png", "folder.png"}) {
     std::string error;
@@ -262,6 +269,9 @@ TEST_F(FileLoader, OnlyRegularFilesAreOpened) {
   EXPECT_FALSE(loader.textSize("fifo.ttf", 20, "1", &error).has_value());
   EXPECT_EQ(error, "not a regular file");
   EXPECT_EQ(engine::FileResources::openFile("fifo.ttf", &error), nullptr);
+  char event[4096];
+  EXPECT_LT(::read(opens, event, sizeof event), 0) << "a FIFO was opened";
+  ::close(opens);
   std::filesystem::remove(asset("fifo.png"));
   std::filesystem::remove(asset("fifo.ttf"));
   std::filesystem::remove(asset("folder.png"));

@@ -455,9 +455,13 @@ TEST(ParseRow, ReadsTheNotation) {
   EXPECT_EQ(one->angle_step, 0);
   EXPECT_EQ(spinText(one->spinOf(1)), "4/360");
 
-  // The bounds of a duration are kept, and "0" is a whole number written as itself.
+  // The bounds of a duration, of the pins and of the angle step are kept, and "0" is a whole
+  // number written as itself.
   for (const char* row : {"12 | 9 | 0 | - | 0.1 S1 600 X | 0.1/360 | - | -",
-                          "12 | 9 | 0 | - | 600 S1 0.1 X | 600/-360 | - | -"}) {
+                          "12 | 9 | 0 | - | 600 S1 0.1 X | 600/-360 | - | -",
+                          "12 | 9 | 360 | 1 | 0.5 S1 | 10/360 | - | -",
+                          "12 | 9 | 2 | -360 | 0.5 S1 | 10/360 | - | -",
+                          "12 | 9 | 2 | 0 | 0.5 S1 | 10/360 | - | -"}) {
     EXPECT_TRUE(levels::parseRow(row, &error)) << row << ": " << error;
   }
 }
@@ -518,6 +522,12 @@ TEST(ParseRow, RefusesBadRowsNamingTheLevelAndTheItem) {
       {"5 | 8 | 8 | 45 | 2 S2 | - | 3/-360 | -", "level 5", "Spin 1 \"-\""},
       {"10 | 13 | 1 | 120 | 1 X | - | - | -", "level 10", "Spin 1 \"-\""},
       {"12 | 9 | 9 | 40 | 0.5 S1 | 0.0000000001/360 | - | -", "level 12", "Spin 1 \"0.0000000001/360\""},
+      // A million pins a set-up cannot place in time, and pin i's angle (i times the step) must
+      // stay a whole number that fits.
+      {"12 | 9 | 1000000 | 1 | 0.5 S1 | 10/360 | - | -", "level 12", "pre-placed pins \"1000000\" is more than 360"},
+      {"12 | 9 | 361 | 1 | 0.5 S1 | 10/360 | - | -", "level 12", "pre-placed pins \"361\""},
+      {"12 | 9 | 9 | 2000000000 | 0.5 S1 | 10/360 | - | -", "level 12", "angle step \"2000000000\" is outside -360 to 360"},
+      {"12 | 9 | 9 | -361 | 0.5 S1 | 10/360 | - | -", "level 12", "angle step \"-361\""},
       {"12 | 9 | 9 | 40 | 0.5 S1 | 0.09/360 | - | -", "level 12", "Spin 1 \"0.09/360\" lasts outside 0.1 to 600"},
       {"12 | 9 | 9 | 40 | 0.5 S1 | 601/360 | - | -", "level 12", "Spin 1 \"601/360\""},
       {"12 | 9 | 9 | 40 | 0.0000000001 S1 | 10/360 | - | -", "level 12", "delay \"0.0000000001\""},
@@ -534,6 +544,7 @@ TEST(ParseRow, RefusesBadRowsNamingTheLevelAndTheItem) {
       {"1 | 4 | 0 | - | 2 S1 | 4/360 | - | -", "level 1", "script \"2 S1\""},
       {"1 | 4 | 0 | - | - | - | - | -", "level 1", "Spin 1 \"-\""},
       {"1 | 4 | 0 | - | - | 4/360 | 4/360 | -", "level 1", "Spin 2 \"4/360\""},
+      {"1 | 4 | 2 | 180 | - | 4/360 | - | -", "level 1", "pre-placed pins \"2\" where level 1"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -5,7 +5,7 @@
 #include <SDL_ttf.h>
 #include <fcntl.h>     // Required for: open(), fcntl() [opening only regular files]
 #include <png.h>       // Required for: png_* [decoding a picture with messages of our own]
-#include <sys/stat.h>  // Required for: fstat()
+#include <sys/stat.h>  // Required for: stat(), fstat()
 #include <unistd.h>    // Required for: read(), close(), lseek()
 
 #include <cerrno>
@@ -24,18 +24,28 @@ void setError(std::string* error, const std::string& text) {
 
 // The file at `path` opened read-only when it is a regular file, else -1 with the reason.
 int openRegular(const std::string& path, std::string* error) {
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, forever.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // The type first, links followed: opening a FIFO can release a writer waiting for a reader,
+  // and opening a device can act on it, so nothing but a regular file is ever opened.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    setError(error, std::strerror(errno));
+    return -1;
+  }
+  const auto refuse = [error](const struct stat& kind) {
+    setError(error, S_ISDIR(kind.st_mode) ? "a folder, not a file" : "not a regular file");
+    return -1;
+  };
+  if (!S_ISREG(st.st_mode)) return refuse(st);
+  // O_NONBLOCK and O_NOCTTY: should something else take the name after stat(), opening it still
+  // neither waits for a writer nor takes a terminal; fstat() then turns it away.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     setError(error, std::strerror(errno));
     return -1;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const bool folder = S_ISDIR(st.st_mode);
     ::close(fd);
-    setError(error, folder ? "a folder, not a file" : "not a regular file");
-    return -1;
+    return refuse(st);
   }
   // Reads of a regular file never wait anyway; stdio gets a plain descriptor.
   const int flags = ::fcntl(fd, F_GETFL);
