@@ -1,12 +1,18 @@
 // The SDL backend's drawing, read back pixel by pixel: SDL's software renderer draws into a
-// plain surface, so no display is needed. The scenes are the real play scene with the
-// generated pictures, and two plain scenes for the transitions.
+// plain surface, so no display is needed; one case draws with OpenGL through SDL's offscreen
+// video driver where it is available. The scenes are the real play scene with the generated
+// pictures, and plain scenes for the transitions and the placement between pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>  // Required for: waitpid()
+#include <unistd.h>    // Required for: fork()
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/backends/sdl/sdl_renderer.h"
 #include "engine/core/scene.h"
@@ -394,6 +400,85 @@ TEST_F(RenderTest, NoBorderFillsTheOutputAndCropsEqually) {
   render(1080, 2340);
   EXPECT_TRUE(isInk(at({360, 127}))) << str(at({360, 127}));
   EXPECT_TRUE(isLight(pixel(0, 1170))) << str(pixel(0, 1170));
+}
+
+// A renderer that samples (OpenGL through SDL's offscreen video driver, which needs no display)
+// gets each picture exactly where it belongs, as the window does on most machines: a ball moved
+// by quarters of a pixel moves its ink on at every step, so a ball on a turning wheel moves
+// smoothly instead of in whole-pixel steps. The drawing runs in a child process that ends
+// with _Exit, so the GL driver's own allocations, kept until exit, are not counted as leaks.
+// Skipped where no such renderer can be made.
+constexpr int kNoSamplingRenderer = 77;
+
+// The child's part; its exit status says the outcome, stderr what went wrong.
+int ballInkFollowsQuarterPixels(harness::World& world) {
+  if (SDL_VideoInit("offscreen") != 0) return kNoSamplingRenderer;
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 720, 1280, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  SDL_RendererInfo info{};
+  if (!sdl || SDL_GetRendererInfo(sdl, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE))
+    return kNoSamplingRenderer;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl, &w, &h);
+  engine::sdl::Renderer renderer(sdl);
+  engine::GLView view("test");
+  view.setFrameSize(static_cast<float>(w), static_cast<float>(h));
+  view.setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::kNoBorder);
+
+  engine::Scene* scene = pictureScene("bg.png");
+  engine::Sprite* ball = engine::Sprite::create("ball.png");
+  scene->addChild(ball);
+  world.run(scene);
+  world.step();
+  // The ball's ink (darkness against the light background), weighted by column, in a box
+  // about its place on the output.
+  const auto inkColumn = [&](float design_x) {
+    ball->setPosition(design_x, 640);
+    renderer.drawFrame(view);
+    const Vec2 at = view.designToScreen({design_x, 640});
+    const SDL_Rect box{static_cast<int>(at.x) - 40, static_cast<int>(at.y) - 40, 80, 80};
+    std::vector<Uint32> pixels(80 * 80);
+    if (SDL_RenderReadPixels(sdl, &box, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 80 * 4) != 0)
+      return -1.0;
+    double ink = 0, moment = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        const Uint32 p = pixels[static_cast<std::size_t>(y * 80 + x)];
+        const double dark = 255 - ((p >> 16 & 0xff) + (p >> 8 & 0xff) + (p & 0xff)) / 3.0;
+        ink += dark;
+        moment += dark * (box.x + x + 0.5);
+      }
+    }
+    return ink > 0 ? moment / ink : -1.0;
+  };
+  // Each quarter step moves the ink on (the quad's edge still falls on whole pixels, so not by
+  // a full quarter each time); whole pixels would leave it standing, then jump a pixel.
+  const double unit = view.getScale();  // output pixels per design unit
+  const double first = inkColumn(360);
+  double before = 0;
+  int failures = 0;
+  for (int k = 1; k <= 4; ++k) {
+    const double got = inkColumn(static_cast<float>(360 + k * 0.25 / unit)) - first;
+    const bool on = got > before + 0.05 && (k < 4 || std::fabs(got - 1) < 0.1);
+    if (!on) {
+      std::fprintf(stderr, "moved by %.2f pixels, the ink moved by %.3f\n", k * 0.25, got);
+      ++failures;
+    }
+    before = got;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+TEST_F(RenderTest, SamplingRendererPlacesPicturesBetweenPixels) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) std::_Exit(ballInkFollowsQuarterPixels(world));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the drawing process did not end normally";
+  if (WEXITSTATUS(status) == kNoSamplingRenderer) GTEST_SKIP() << "no offscreen OpenGL renderer";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a ball placed between pixels was drawn elsewhere";
 }
 
 }  // namespace

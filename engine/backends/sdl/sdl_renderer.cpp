@@ -161,6 +161,9 @@ void setMods(SDL_Texture* t, Color3 c, std::uint8_t alpha) {
 Renderer::Renderer(SDL_Renderer* renderer)
     : renderer_(renderer), fonts_(std::make_unique<FontCache>()) {
   if (!TTF_WasInit() && TTF_Init() != 0) log("sdl: SDL2_ttf did not start: %s", TTF_GetError());
+  SDL_RendererInfo info{};
+  whole_pixels_ =
+      SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
@@ -274,10 +277,13 @@ Renderer::Cover Renderer::coverOf(const Image* img, std::uint8_t alpha) {
 // is a rotation and a uniform scale, which is what SDL_RenderCopyExF draws (clockwise degrees,
 // y down) about the centre of the destination.
 //
-// The destination goes to whole pixels, its size and its place each to the nearest: the
-// software renderer would truncate its corner and its size, which at a scale just below 1 moves
-// a thin line by most of a pixel and thins it by a whole one. Turning about the centre keeps a
-// turned picture within half a pixel of where it belongs.
+// On the software renderer the destination goes to whole pixels, its size and its place each to
+// the nearest: that renderer would truncate its corner and its size, which at a scale just below
+// 1 moves a thin line by most of a pixel and thins it by a whole one. Turning about the centre
+// keeps a turned picture within half a pixel of where it belongs. A renderer that samples
+// (OpenGL and the like) gets the exact destination, as the pictures had when they were drawn
+// into a design-sized target: in whole pixels the balls on a turning wheel would advance in
+// uneven steps, up to a pixel off their smooth path.
 //
 // An opaque picture drawn upright is copied without blending: the same pixels, at a fraction of
 // the cost for a full-screen background. Turned, it blends, so the corners of its turned
@@ -285,9 +291,15 @@ Renderer::Cover Renderer::coverOf(const Image* img, std::uint8_t alpha) {
 void Renderer::drawQuad(SDL_Texture* texture, const Transform& m, Rect r, Cover cover) {
   const Vec2 centre = m.apply({r.minX() + r.size.width / 2, r.minY() + r.size.height / 2});
   const double scale = std::hypot(m.a, m.b);
-  const double w = std::round(r.size.width * scale), h = std::round(r.size.height * scale);
-  const SDL_FRect dst{static_cast<float>(std::round(centre.x - w / 2)),
-                      static_cast<float>(std::round(centre.y - h / 2)), static_cast<float>(w),
+  double w = r.size.width * scale, h = r.size.height * scale;
+  double left = centre.x - w / 2, top = centre.y - h / 2;
+  if (whole_pixels_) {
+    w = std::round(w);
+    h = std::round(h);
+    left = std::round(centre.x - w / 2);
+    top = std::round(centre.y - h / 2);
+  }
+  const SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(w),
                       static_cast<float>(h)};
   const double degrees = snappedDegrees(std::atan2(m.b, m.a) * 180 / kPi);
   const bool upright = degrees == 0;

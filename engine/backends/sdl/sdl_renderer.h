@@ -83,6 +83,9 @@ class Renderer {
   void evictTexts();
 
   SDL_Renderer* renderer_;
+  // Pictures go to whole pixels (the software renderer) or exactly where they belong (a renderer
+  // that samples); see drawQuad.
+  bool whole_pixels_ = true;
   // The frame being drawn: design space to output pixels, the design size, pixels per unit.
   Transform design_to_output_;
   Size design_;
