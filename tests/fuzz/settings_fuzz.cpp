@@ -19,16 +19,6 @@ namespace {
   std::abort();
 }
 
-bool storableKey(const std::string& key) {
-  if (key.empty()) return false;
-  for (const char c : key) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '.' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const auto& [key, value] : parsed.values) {
-    if (!storableKey(key)) broken("a parsed key cannot be stored", size, key);
+    if (!engine::isSettingsKey(key)) broken("a parsed key cannot be stored", size, key);
   }
 
   const std::string written = engine::formatSettingsText(parsed.values);
