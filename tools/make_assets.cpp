@@ -126,7 +126,8 @@ struct Color {
   float r, g, b, a;
 };
 Color hex(uint32_t rgb, float alpha = 1) {
-  return {static_cast<float>((rgb >> 16) & 0xff) / 255.f, static_cast<float>((rgb >> 8) & 0xff) / 255.f, static_cast<float>(rgb & 0xff) / 255.f, alpha};
+  const auto channel = [rgb](int shift) { return static_cast<float>((rgb >> shift) & 0xff) / 255.f; };
+  return {channel(16), channel(8), channel(0), alpha};
 }
 Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
@@ -161,7 +162,7 @@ class Canvas {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
     const float sa = c.a * coverage;
     if (sa <= 0) return;
-    Color& d = px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+    Color& d = px_[at(x, y)];
     const float da = d.a * (1 - sa), oa = sa + da;
     d = {(c.r * sa + d.r * da) / oa, (c.g * sa + d.g * da) / oa, (c.b * sa + d.b * da) / oa, oa};
   }
@@ -195,7 +196,7 @@ class Canvas {
     for (int y = 0; y < h_; ++y) {
       auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
       for (int x = 0; x < w_; ++x) {
-        const Color& c = px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+        const Color& c = px_[at(x, y)];
         const float channels[4] = {c.r, c.g, c.b, c.a};
         for (int k = 0; k < 4; ++k) {
           row[4 * x + k] = static_cast<uint8_t>(std::lround(std::clamp(channels[k], 0.f, 1.f) * 255));
@@ -209,6 +210,11 @@ class Canvas {
   }
 
  private:
+  // Where pixel (x, y), inside the canvas, is in px_: rows from the top.
+  size_t at(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x);
+  }
+
   int w_, h_;
   std::vector<Color> px_;
 };
