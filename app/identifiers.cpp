@@ -25,28 +25,51 @@ bool isPlainHostName(const std::string& host) {
   return true;
 }
 
-// The setting `key` when the file gave an acceptable one, else the default with one warning.
-void take(const char* key, std::string* field, bool (*acceptable)(const std::string&),
-          const char* requirement) {
-  const std::string value = engine::AppConfig::getInstance().getString(key, *field);
-  if (acceptable(value)) {
-    *field = value;
+bool notEmpty(const std::string& value) { return !value.empty(); }
+
+// A key the file may hold, the identifier it sets and what its value must be.
+struct Setting {
+  const char* key;
+  std::string AppIdentifiers::*field;
+  bool (*acceptable)(const std::string&);
+  const char* requirement;
+};
+
+constexpr const char* kNotEmpty = "must not be empty";
+
+// Every key, in the order they are taken (and warned about).
+const Setting kSettings[] = {
+    {"ad_application_id", &AppIdentifiers::ad_application_id, notEmpty, kNotEmpty},
+    {"banner_unit_id", &AppIdentifiers::banner_unit_id, notEmpty, kNotEmpty},
+    {"interstitial_unit_id", &AppIdentifiers::interstitial_unit_id, notEmpty, kNotEmpty},
+    {"store_host", &AppIdentifiers::store_host, isPlainHostName,
+     "a plain host name: letters, digits, '.' and '-'"},
+    {"package_id", &AppIdentifiers::package_id, notEmpty, kNotEmpty},
+    {"developer_name", &AppIdentifiers::developer_name, notEmpty, kNotEmpty},
+};
+
+// The setting when the file gave an acceptable value, else the default with one warning.
+void take(const Setting& setting, AppIdentifiers* ids) {
+  std::string& field = ids->*setting.field;
+  const std::string value = engine::AppConfig::getInstance().getString(setting.key, field);
+  if (setting.acceptable(value)) {
+    field = value;
   } else {
     // Quoted short: a refused value may be most of a hostile file.
-    engine::log("app settings: %s %s refused (%s); keeping %s", key,
-                engine::quotedShort(value).c_str(), requirement,
-                engine::quotedShort(*field).c_str());
+    engine::log("app settings: %s %s refused (%s); keeping %s", setting.key,
+                engine::quotedShort(value).c_str(), setting.requirement,
+                engine::quotedShort(field).c_str());
   }
 }
-
-bool notEmpty(const std::string& value) { return !value.empty(); }
 
 }  // namespace
 
 const std::vector<std::string>& app_setting_keys() {
-  static const std::vector<std::string> keys = {"ad_application_id", "banner_unit_id",
-                                                "interstitial_unit_id", "store_host",
-                                                "package_id", "developer_name"};
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> all;
+    for (const Setting& s : kSettings) all.emplace_back(s.key);
+    return all;
+  }();
   return keys;
 }
 
@@ -55,13 +78,7 @@ void set_app_identifiers(const AppIdentifiers& ids) { current() = ids; }
 
 void refresh_app_identifiers() {
   AppIdentifiers ids;  // the defaults, for every key the file leaves out or gets wrong
-  take("ad_application_id", &ids.ad_application_id, notEmpty, "must not be empty");
-  take("banner_unit_id", &ids.banner_unit_id, notEmpty, "must not be empty");
-  take("interstitial_unit_id", &ids.interstitial_unit_id, notEmpty, "must not be empty");
-  take("store_host", &ids.store_host, isPlainHostName,
-       "a plain host name: letters, digits, '.' and '-'");
-  take("package_id", &ids.package_id, notEmpty, "must not be empty");
-  take("developer_name", &ids.developer_name, notEmpty, "must not be empty");
+  for (const Setting& setting : kSettings) take(setting, &ids);
   current() = ids;
 }
 

@@ -53,10 +53,8 @@ bool env_set(const char* name) {
 }
 
 void say_no_display(const std::string& why) {
-  std::fprintf(stderr,
-               "spindora: no display to open a window on (%s); to run without one: "
-               "spindora --headless --seconds 10 (see spindora --help)\n",
-               why.c_str());
+  say_error("no display to open a window on (" + why +
+            "); to run without one: spindora --headless --seconds 10 (see spindora --help)");
 }
 
 engine::Director& director() { return engine::Director::instance(); }
@@ -156,7 +154,7 @@ class WindowHost {
 
  private:
   bool fail(const char* what) {
-    std::fprintf(stderr, "spindora: %s: %s\n", what, SDL_GetError());
+    say_error(std::string(what) + ": " + SDL_GetError());
     return false;
   }
 

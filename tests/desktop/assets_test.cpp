@@ -19,6 +19,7 @@
 #include "engine/director/director.h"
 #include "engine/settings/settings.h"
 #include "harness/game_test.h"
+#include "harness/process.h"
 #include "menus/homepage.h"
 #include "menus/levelpage.h"
 #include "menus/splash.h"
@@ -130,17 +131,8 @@ TEST_F(AssetList, TheListIsExactlyWhatTheScreensRead) {
 
 class AssetCheck : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("spindora-assets-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    engine::resetProcessState();
-  }
-  void TearDown() override {
-    engine::resetProcessState();
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { engine::resetProcessState(); }
+  void TearDown() override { engine::resetProcessState(); }
 
   // A copy of the game's assets, broken by `breakage`, checked by resources of their own.
   std::optional<std::string> check(const std::function<void(const fs::path&)>& breakage) {
@@ -156,7 +148,8 @@ class AssetCheck : public ::testing::Test {
     return line;
   }
 
-  fs::path dir_;
+  harness::TestFolder folder_{"spindora-assets"};
+  const fs::path& dir_ = folder_.path();
 };
 
 void garble(const fs::path& file) {

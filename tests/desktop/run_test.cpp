@@ -40,6 +40,17 @@ std::string join(const Args& args) {
   return s;
 }
 
+// In a forked child: becomes `exe` with `args`, or ends with status 122.
+[[noreturn]] void execProgram(const std::string& exe, const Args& args) {
+  std::vector<std::string> storage = {exe};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(exe.c_str(), argv.data());
+  ::_exit(122);
+}
+
 class SpindoraRun : public ::testing::Test {
  protected:
 
@@ -302,13 +313,7 @@ TEST_F(SpindoraRun, ASecondGameOnTheSameSettingsFileSavesNothing) {
     ::dup2(fds[1], 1);
     ::close(fds[0]);
     ::close(fds[1]);
-    std::vector<std::string> storage = {SPINDORA_EXE};
-    storage.insert(storage.end(), first.begin(), first.end());
-    std::vector<char*> argv;
-    for (auto& a : storage) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(SPINDORA_EXE, argv.data());
-    ::_exit(122);
+    execProgram(SPINDORA_EXE, first);
   }
   ::close(fds[1]);
   // The holder writes its id into the lock file once it holds the lock.
@@ -352,13 +357,7 @@ Outcome runUnprivileged(const std::string& exe, const Args& args, const fs::path
         ::_exit(121);
       }
     }
-    std::vector<std::string> storage = {exe};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : storage) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(122);
+    execProgram(exe, args);
   }
   Outcome r;
   int status = 0;
