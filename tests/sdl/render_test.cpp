@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,20 @@ class RenderTest : public ::testing::Test {
     return pixel(static_cast<int>(s.x), static_cast<int>(s.y));
   }
 
+  // A design point and the test its pixel must pass.
+  struct PointCase {
+    Vec2 p;
+    bool (*expect)(Rgb);
+    const char* what;
+  };
+  void expectPoints(std::initializer_list<PointCase> cases) const {
+    for (const PointCase& c : cases) {
+      const Rgb got = at(c.p);
+      EXPECT_TRUE(c.expect(got)) << c.what << " at (" << c.p.x << ", " << c.p.y
+                                 << "): " << str(got);
+    }
+  }
+
   Gameplay* play(int level) {
     Gameplay::level_no = level;
     world.run(Gameplay::createScene());
@@ -134,26 +149,16 @@ engine::Scene* pictureScene(const char* picture) {
 TEST_F(RenderTest, PlaySceneShowsWheelNumberAndWaitingBall) {
   play(1);
   world.step();
-  struct Case {
-    Vec2 p;
-    bool (*expect)(Rgb);
-    const char* what;
-  };
-  const Case cases[] = {
-      {{300, 640}, isInk, "wheel, left of its number"},
-      {{360, 740}, isInk, "wheel, above its number"},
-      {{360, 127}, isInk, "waiting ball, below its count"},
-      {{360, 200}, isLight, "background between ball and wheel"},
-      {{360, 300}, isLight, "background, shot band"},
-  };
   for (const Output o : kOutputs) {
     SCOPED_TRACE(str(o));
     render(o);
-    for (const Case& c : cases) {
-      const Rgb got = at(c.p);
-      EXPECT_TRUE(c.expect(got)) << c.what << " at (" << c.p.x << ", " << c.p.y
-                                 << "): " << str(got);
-    }
+    expectPoints({
+        {{300, 640}, isInk, "wheel, left of its number"},
+        {{360, 740}, isInk, "wheel, above its number"},
+        {{360, 127}, isInk, "waiting ball, below its count"},
+        {{360, 200}, isLight, "background between ball and wheel"},
+        {{360, 300}, isLight, "background, shot band"},
+    });
     int brightest = 0;
     for (int dy = -20; dy <= 20; ++dy)
       for (int dx = -12; dx <= 12; ++dx)
@@ -251,24 +256,15 @@ TEST_F(RenderTest, DrawOrderFollowsZThenOrderAddedAndVisibility) {
   world.run(scene);
   world.step();
   render();
-  struct Case {
-    Vec2 p;
-    bool shows;
-    const char* what;
-  };
-  const Case cases[] = {
-      {{100, 300}, false, "same z, added before"},
-      {{200, 300}, false, "z -1"},
-      {{300, 300}, true, "same z, added after"},
-      {{400, 300}, false, "child at z -1"},
-      {{500, 300}, true, "child at z 0"},
-      {{600, 300}, false, "invisible"},
-      {{600, 400}, false, "child of an invisible node"},
-  };
-  for (const Case& c : cases) {
-    const Rgb got = at(c.p);
-    EXPECT_TRUE(c.shows ? isInk(got) : isLight(got)) << c.what << ": " << str(got);
-  }
+  expectPoints({
+      {{100, 300}, isLight, "same z, added before"},
+      {{200, 300}, isLight, "z -1"},
+      {{300, 300}, isInk, "same z, added after"},
+      {{400, 300}, isLight, "child at z -1"},
+      {{500, 300}, isInk, "child at z 0"},
+      {{600, 300}, isLight, "invisible"},
+      {{600, 400}, isLight, "child of an invisible node"},
+  });
   early->setLocalZOrder(1);
   render();
   EXPECT_TRUE(isInk(at({100, 300}))) << "raised to z 1: " << str(at({100, 300}));

@@ -25,6 +25,16 @@ pixel() {
   import -window root "$3"
   convert "$3" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:
 }
+# Up to $2 times a quarter of a second apart, the colour of screen pixel ($3, $4) into c
+# (screenshots saved as $5), until test $1 holds of it. Called as a plain command, so a failing
+# screenshot still ends the script at once.
+waitFor() {
+  for _ in $(seq 1 "$2"); do
+    c=$(pixel "$3" "$4" "$5")
+    "$1" "$c" && break
+    sleep 0.25
+  done
+}
 dark() { read -r r g b <<<"$1"; [ "$r" -lt 60 ] && [ "$g" -lt 60 ] && [ "$b" -lt 80 ]; }
 light() { read -r r g b <<<"$1"; [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -gt 180 ]; }
 
@@ -66,11 +76,7 @@ amber() { read -r r g b <<<"$1"; [ "$r" -gt 200 ] && [ "$g" -gt 130 ] && [ "$g" 
 read -r rx ry <<<"$(screen 301 201)"
 c=$(pixel "$rx" "$ry" "$out/home.png")
 amber "$c" && fail "the game ran on while its window was hidden"
-for _ in $(seq 1 60); do
-  c=$(pixel "$rx" "$ry" "$out/home.png")
-  amber "$c" && break
-  sleep 0.25
-done
+waitFor amber 60 "$rx" "$ry" "$out/home.png"
 amber "$c" || fail "no home menu after 15 s (colour $c where the rate button belongs)"
 # The play button stands at design (360, 640); its dark disc shows at (260, 640), beside the
 # white triangle.
@@ -79,11 +85,7 @@ c=$(pixel "$bx" "$by" "$out/home.png")
 dark "$c" || fail "no dark play button at design (260, 640) (colour $c)"
 xdotool mousemove "$bx" "$by" click 1
 # The level select (under its ad card or not) is light there.
-for _ in $(seq 1 40); do
-  c=$(pixel "$bx" "$by" "$out/after-click.png")
-  light "$c" && break
-  sleep 0.25
-done
+waitFor light 40 "$bx" "$by" "$out/after-click.png"
 light "$c" || fail "the click on the play button opened no level select (colour $c)"
 kill -0 "$pid" 2>/dev/null || fail "the game ended on its own"
 

@@ -280,6 +280,14 @@ SDL_RWops* FileResources::openFile(const std::string& file, std::string* error) 
   return rw;
 }
 
+TTF_Font* FileResources::openFont(const std::string& file, int points, std::string* error) {
+  SDL_RWops* in = openFile(file, error);
+  if (!in) return nullptr;
+  TTF_Font* f = TTF_OpenFontRW(in, 1, points > 0 ? points : 1);  // closes `in`, also on failure
+  if (!f) setError(error, TTF_GetError());
+  return f;
+}
+
 std::optional<Size> FileResources::textSize(const std::string& font, float points,
                                             const std::string& text, std::string* error) {
   const int pt = static_cast<int>(std::lround(points));
@@ -288,13 +296,8 @@ std::optional<Size> FileResources::textSize(const std::string& font, float point
   if (auto it = fonts_->open.find(key); it != fonts_->open.end()) {
     f = it->second;
   } else {
-    SDL_RWops* in = openFile(font, error);
-    if (!in) return std::nullopt;
-    f = TTF_OpenFontRW(in, 1, pt > 0 ? pt : 1);  // closes `in`, also when it fails
-    if (!f) {
-      setError(error, TTF_GetError());
-      return std::nullopt;
-    }
+    f = openFont(font, pt, error);
+    if (!f) return std::nullopt;
     fonts_->open[key] = f;
   }
   int w = 0, h = 0;

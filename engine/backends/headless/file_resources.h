@@ -22,6 +22,7 @@
 
 struct SDL_RWops;
 struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;  // as SDL_ttf declares it
 
 namespace engine {
 
@@ -59,6 +60,9 @@ class FileResources : public Resources {
   // The asset `file` opened for reading (the caller closes it, or hands it on to close), or null
   // with one line in `error` when it is missing or not a regular file.
   static SDL_RWops* openFile(const std::string& file, std::string* error);
+  // The font `file` opened at `points` (below 1: at 1) as openFile opens it (the caller closes
+  // it), or null with one line in `error`.
+  static TTF_Font* openFont(const std::string& file, int points, std::string* error);
 
  private:
   struct FontCache;

@@ -235,11 +235,7 @@ Renderer::Text* Renderer::text(const std::string& font, float points, const std:
   auto f = fonts_->open.find(font_key);
   if (f == fonts_->open.end()) {
     std::string error;
-    TTF_Font* opened = nullptr;
-    if (SDL_RWops* in = FileResources::openFile(font, &error)) {
-      opened = TTF_OpenFontRW(in, 1, pt > 0 ? pt : 1);  // closes `in`, also when it fails
-      if (!opened) error = TTF_GetError();
-    }
+    TTF_Font* opened = FileResources::openFont(font, pt, &error);
     if (!opened) log("sdl: cannot load font \"%s\": %s", font.c_str(), error.c_str());
     f = fonts_->open.emplace(font_key, opened).first;
   }
