@@ -194,11 +194,7 @@ TEST_F(PlayTest, LevelOneFromFirstBallToWin) {
   EXPECT_FALSE(world.banner()->shown());
 
   // The next level opens 0.1 s after the advance, to the frame.
-  until(advanced + 0.1 - 1.0 / 60);
-  EXPECT_EQ(world.sceneRequests().size(), 1u) << "only the first scene so far";
-  world.step();
-  ASSERT_EQ(world.sceneRequests().size(), 2u);
-  EXPECT_NEAR(world.sceneRequests()[1].time, advanced + 0.1, 1e-9);
+  ASSERT_NO_FATAL_FAILURE(expectSecondSceneAt(advanced + 0.1));
   EXPECT_EQ(world.sceneRequests()[1].scene, "Gameplay");
   EXPECT_EQ(world.sceneRequests()[1].transition, "jumpzoom");
   EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
@@ -226,11 +222,7 @@ TEST_F(PlayTest, ScanLossStopsTheBallInFlightAndRestartsTheLevel) {
   EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 0);
 
   // The restart comes 0.6 s after the hit, to the frame.
-  until(hit + 0.6 - 1.0 / 60);
-  EXPECT_EQ(world.sceneRequests().size(), 1u);
-  world.step();
-  ASSERT_EQ(world.sceneRequests().size(), 2u);
-  EXPECT_NEAR(world.sceneRequests()[1].time, hit + 0.6, 1e-9);
+  ASSERT_NO_FATAL_FAILURE(expectSecondSceneAt(hit + 0.6));
   EXPECT_EQ(world.sceneRequests()[1].scene, "Gameplay");
   EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
   EXPECT_EQ(world.sceneRequests()[1].seconds, 0);
@@ -263,11 +255,7 @@ TEST_F(PlayTest, ArrivalLossKeepsThePerFrameStepAndRestartsOnce) {
   for (auto& line : g->pin_lines) EXPECT_EQ(line->getNumberOfRunningActions(), 0);
   EXPECT_EQ(g->ball_no, 3);  // no next ball after a loss
 
-  until(hit + 0.6 - 1.0 / 60);
-  EXPECT_EQ(world.sceneRequests().size(), 1u);
-  world.step();
-  ASSERT_EQ(world.sceneRequests().size(), 2u);
-  EXPECT_NEAR(world.sceneRequests()[1].time, hit + 0.6, 1e-9);
+  ASSERT_NO_FATAL_FAILURE(expectSecondSceneAt(hit + 0.6));
   EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
 }
 
