@@ -1,11 +1,10 @@
 // The base of the game's test fixtures: every process-wide value of the engine and of the game
 // back at its start (engine::resetProcessState, reset_game_state), a fresh headless world on
-// them, and a stored-settings file in a folder of the test's own. Header-only: the tests that
-// use it link the game.
+// them, and a stored-settings file in a folder of the test's own (a harness::TestFolder).
+// Header-only: the tests that use it link the game.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -20,17 +19,13 @@
 #include "engine/settings/settings.h"
 #include "gameplay/gameplay.h"
 #include "harness/harness.h"
+#include "harness/process.h"
 
 namespace harness {
 
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("spindora-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     engine::resetProcessState();
     reset_game_state();
     world.reset();  // the world's hooks again, on the fresh engine
@@ -40,11 +35,10 @@ class GameTest : public ::testing::Test {
   void TearDown() override {
     engine::resetProcessState();
     reset_game_state();
-    std::filesystem::remove_all(dir_);
   }
 
-  std::string settingsPath() const { return (dir_ / "settings.txt").string(); }
-  std::filesystem::path dir() const { return dir_; }
+  std::string settingsPath() const { return (dir() / "settings.txt").string(); }
+  std::filesystem::path dir() const { return folder_.path(); }
 
   // The running scene's layer as a T, or null when another screen runs.
   template <typename T>
@@ -64,7 +58,7 @@ class GameTest : public ::testing::Test {
   World world;
 
  private:
-  std::filesystem::path dir_;
+  TestFolder folder_{"spindora-test"};
 };
 
 }  // namespace harness
