@@ -5,21 +5,14 @@
 #include <fstream>
 #include <functional>
 #include <iomanip>
-#include <sstream>
 
 #include "app/ad_parent.h"
 #include "app/identifiers.h"
 #include "engine/core/sprite.h"
+#include "harness/process.h"
 #include "play_fixture.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int countLines(const std::vector<std::string>& lines, const std::string& text) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), text));
@@ -187,7 +180,7 @@ TEST_F(PlayTest, LevelOneFromFirstBallToWin) {
   const double advanced = now();
   EXPECT_EQ(Gameplay::level_no, 2);
   EXPECT_EQ(Gameplay::bestlevel, 2);
-  EXPECT_NE(readFile(settingsPath()).find("HighScore=2"), std::string::npos);
+  EXPECT_NE(harness::readFile(settingsPath()).find("HighScore=2"), std::string::npos);
   world.step();  // the 0 s scale-bys apply
   EXPECT_FLOAT_EQ(g->background->getScale(), 2);
   for (auto& line : g->pin_lines) EXPECT_FLOAT_EQ(line->getScale(), 2);
@@ -386,7 +379,7 @@ TEST_P(HighScoreRule, WinRaisesAndAlwaysFlushes) {
   EXPECT_FALSE(g->lost);
   EXPECT_EQ(Gameplay::level_no, c.expect_level_no);
   EXPECT_EQ(Gameplay::bestlevel, c.expect_best);
-  EXPECT_NE(readFile(settingsPath()).find(c.expect_line), std::string::npos) << readFile(settingsPath());
+  EXPECT_NE(harness::readFile(settingsPath()).find(c.expect_line), std::string::npos) << harness::readFile(settingsPath());
 }
 
 INSTANTIATE_TEST_SUITE_P(
