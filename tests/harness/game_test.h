@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ads/ads.h"
 #include "app/game_app.h"
@@ -46,6 +48,17 @@ class GameTest : public ::testing::Test {
     engine::Scene* scene = world.scene();
     if (!scene || scene->getChildren().empty()) return nullptr;
     return dynamic_cast<T*>(scene->getChildren()[0].get());
+  }
+
+  // Every scene request so far, the first scene's included, as "Name transition seconds".
+  std::vector<std::string> requestTexts() const {
+    std::vector<std::string> out;
+    for (const World::SceneRequest& r : world.sceneRequests()) {
+      std::ostringstream s;
+      s << r.scene << " " << r.transition << " " << r.seconds;
+      out.push_back(s.str());
+    }
+    return out;
   }
 
   // Steps until game time `t`, a whole number of frames from 0.
