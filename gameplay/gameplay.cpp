@@ -27,6 +27,13 @@ constexpr float kPinHalf = 20;       // pin squares are 40 x 40
 
 std::string int_text(int n) { return std::to_string(n); }
 
+// The pin square of `ball`, pinned on a line, in the layer's space; `from_world` is the layer's
+// world-to-node transform. Through world space, as a point of one node is taken into another's.
+engine::Rect pin_square(const engine::Node& ball, const engine::Transform& from_world) {
+  const Vec2 centre = from_world.apply(ball.getParent()->convertToWorldSpace(ball.getPosition()));
+  return {centre.x - kPinHalf, centre.y - kPinHalf, 2 * kPinHalf, 2 * kPinHalf};
+}
+
 // A pinned ball stays on the circle that its line's turn carries it round, so a box out of that
 // circle's reach cannot meet the ball's pin square, whatever the angle: most frames need no
 // turned position at all. Only a certain miss is ruled out; the rest goes to the exact test.
@@ -166,13 +173,6 @@ bool Gameplay::on_touch_began(engine::Touch* touch, engine::Event*) {
   return true;
 }
 
-engine::Rect Gameplay::pin_square(std::size_t i, const engine::Transform& from_world) const {
-  const engine::Sprite* ball = pinned_balls[i].get();
-  // Through world space, as a point of one node is taken into another's.
-  const Vec2 centre = from_world.apply(ball->getParent()->convertToWorldSpace(ball->getPosition()));
-  return {centre.x - kPinHalf, centre.y - kPinHalf, 2 * kPinHalf, 2 * kPinHalf};
-}
-
 engine::Sprite* Gameplay::make_pin(engine::Sprite* ball) {
   auto* line = engine::Sprite::create("line.png");
   line->setAnchorPoint({0.5f, 1});
@@ -199,11 +199,10 @@ void Gameplay::attach_ball() {
   set_rotation();
   line->runAction(pin_action);
 
-  const Vec2 centre = convertToNodeSpace(line->convertToWorldSpace(current_ball->getPosition()));
-  const engine::Rect square(centre.x - kPinHalf, centre.y - kPinHalf, 2 * kPinHalf, 2 * kPinHalf);
   const engine::Transform from_world = worldToNodeTransform();
-  for (std::size_t i = 0; i < pinned_balls.size(); ++i) {
-    if (pin_square(i, from_world).intersectsRect(square)) lose(false);
+  const engine::Rect square = pin_square(*current_ball, from_world);
+  for (const auto& pinned : pinned_balls) {
+    if (pin_square(*pinned, from_world).intersectsRect(square)) lose(false);
   }
   pinned_balls.emplace_back(current_ball);
 
@@ -227,9 +226,9 @@ void Gameplay::hit_scan() {
   // Worked out only where the layer is moved but not turned or scaled, as in play.
   const bool plain = from_world.a == 1 && from_world.b == 0 && from_world.c == 0 && from_world.d == 1;
   const SquareReach reach(box, from_world);
-  for (std::size_t i = 0; i < pinned_balls.size(); ++i) {
-    if (plain && !reach.may_meet(*pinned_balls[i], this)) continue;
-    if (box.intersectsRect(pin_square(i, from_world))) lose(true);
+  for (const auto& pinned : pinned_balls) {
+    if (plain && !reach.may_meet(*pinned, this)) continue;
+    if (box.intersectsRect(pin_square(*pinned, from_world))) lose(true);
   }
 }
 

@@ -102,6 +102,4 @@ class Gameplay : public engine::Screen<Gameplay> {
   void stop_step();
 
   engine::Sprite* make_ball_with_count(int count);
-  // Pin i's square in the layer's space; `from_world` is the layer's world-to-node transform.
-  engine::Rect pin_square(std::size_t i, const engine::Transform& from_world) const;
 };

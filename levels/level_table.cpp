@@ -322,23 +322,26 @@ class RowParser {
 
   // A whole-number column; on failure says whether it is no number or not written as itself.
   bool parseWholeColumn(const std::string& what, std::string_view text, int* out) {
-    const NumberResult r = parseWhole(text, out);
+    const NumberResult r = parseWhole(text, out);  // before *out is read
+    return wholeColumnOk(r, what, text, *out);
+  }
+
+  // True when `r`, the parse of `text` into `value`, is kOk; otherwise fails with its reason.
+  bool wholeColumnOk(NumberResult r, const std::string& what, std::string_view text, int value) {
     if (r == NumberResult::kNotNumber) {
       fail(what + " " + quoted(text) + " is not a whole number");
     } else if (r == NumberResult::kNotShortest) {
-      fail(what + " " + quoted(text) + " is not written as " + quoted(std::to_string(*out)));
+      fail(what + " " + quoted(text) + " is not written as " + quoted(std::to_string(value)));
     }
     return r == NumberResult::kOk;
   }
 
   bool parseLevel(std::string_view field) {
-    if (parseWhole(field, &record_.level) == NumberResult::kNotNumber) {
-      where_ = "row " + quoted(trim(row_));
-      fail("level " + quoted(field) + " is not a whole number");
-      return false;
-    }
-    where_ = "level " + std::to_string(record_.level);
-    if (!parseWholeColumn("level", field, &record_.level)) return false;
+    const NumberResult r = parseWhole(field, &record_.level);
+    // No level number to name the row by: the row itself is named.
+    where_ = r == NumberResult::kNotNumber ? "row " + quoted(trim(row_))
+                                           : "level " + std::to_string(record_.level);
+    if (!wholeColumnOk(r, "level", field, record_.level)) return false;
     if (record_.level < kFirstLevel || record_.level > kLastLevel) {
       fail("level number outside " + std::to_string(kFirstLevel) + " to " + std::to_string(kLastLevel));
       return false;

@@ -29,10 +29,14 @@ bool Levelpage::init() {
 
   Gameplay::apply_highscore_rule();
 
+  // The strip opens on the page of the best level; past the last level (151) there is no such
+  // page, so on page 1.
+  const int best = Gameplay::bestlevel;
+  const int p = (best <= 15 || best > 150) ? 0 : (best - 1) / 15;
   for (int k = 0; k < 10; ++k) {
     panels[k] = engine::Sprite::create("panel.png");
     if (!panels[k]) return false;
-    panels[k]->setPosition(360 + kPageWidth * static_cast<float>(k), 640);
+    panels[k]->setPosition(360 + kPageWidth * static_cast<float>(k - p), 640);
     addChild(panels[k], 0);
   }
 
@@ -54,7 +58,7 @@ bool Levelpage::init() {
       for (int c = 0; c < 3; ++c) {
         const int n = level_counter;
         const engine::Vec2 place(static_cast<float>(200 + 160 * c), static_cast<float>(350 + 145 * r));
-        if (n > Gameplay::bestlevel) {
+        if (n > best) {
           auto* lock = engine::Sprite::create("lock.png");
           if (!lock) return false;
           lock->setAnchorPoint({0.5f, 0.5f});
@@ -77,13 +81,6 @@ bool Levelpage::init() {
         ++level_counter;
       }
     }
-  }
-
-  // Past the last level (151) there is no page of the best level: open on page 1.
-  const int best = Gameplay::bestlevel;
-  const int p = (best <= 15 || best > 150) ? 0 : (best - 1) / 15;
-  if (p > 0) {
-    for (int k = 0; k < 10; ++k) panels[k]->setPosition(360 + kPageWidth * static_cast<float>(k - p), 640);
   }
 
   auto keys = engine::EventListenerKeyboard::create();

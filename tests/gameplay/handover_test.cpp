@@ -3,7 +3,6 @@
 // it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,6 @@
 namespace {
 
 class Handover : public harness::GameTest {};
-
-std::vector<std::string> requests(const harness::World& world) {
-  std::vector<std::string> out;
-  for (const auto& r : world.sceneRequests()) {
-    char seconds[16];
-    std::snprintf(seconds, sizeof seconds, "%g", r.seconds);
-    out.push_back(r.scene + " " + r.transition + " " + seconds);
-  }
-  return out;
-}
 
 TEST_F(Handover, GoingHomeWhileARestartOrANextLevelIsUnderWayOnlyGoesHome) {
   // Level 2's first ball, fired at once, meets the pin at the arrival point (a loss whose
@@ -54,7 +43,7 @@ TEST_F(Handover, GoingHomeWhileARestartOrANextLevelIsUnderWayOnlyGoesHome) {
     until(c.back_at);
     world.key(engine::kKeyBack);
     world.seconds(3);
-    EXPECT_EQ(requests(world), (std::vector<std::string>{"Gameplay none 0", "Homepage fade 1"}))
+    EXPECT_EQ(requestTexts(), (std::vector<std::string>{"Gameplay none 0", "Homepage fade 1"}))
         << c.what;
     EXPECT_EQ(world.scene()->contentName(), "Homepage") << c.what;
     EXPECT_EQ(Gameplay::level_no, c.level_after) << c.what;

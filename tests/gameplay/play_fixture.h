@@ -28,6 +28,17 @@ class PlayTest : public harness::GameTest {
 
   static double now() { return engine::Director::instance().getTime(); }
 
+  // Steps to the frame before game time `t`, where the first scene is still the only one asked
+  // for, then through the frame ending at `t`, which must ask for the second, at `t`. Fatal
+  // when it does not: call it through ASSERT_NO_FATAL_FAILURE, then read sceneRequests()[1].
+  void expectSecondSceneAt(double t) {
+    until(t - 1.0 / 60);
+    EXPECT_EQ(world.sceneRequests().size(), 1u) << "only the first scene so far";
+    world.step();
+    ASSERT_EQ(world.sceneRequests().size(), 2u);
+    EXPECT_NEAR(world.sceneRequests()[1].time, t, 1e-9);
+  }
+
   // Plays the running level to its win through taps, as a careful player would: a waiting ball
   // is fired in the first frame from which no pin comes within 12 degrees of the bottom of the
   // wheel (where a ball meets the arrival point's square within 8.85 degrees) until the ball

@@ -5,21 +5,14 @@
 #include <fstream>
 #include <functional>
 #include <iomanip>
-#include <sstream>
 
 #include "app/ad_parent.h"
 #include "app/identifiers.h"
 #include "engine/core/sprite.h"
+#include "harness/process.h"
 #include "play_fixture.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int countLines(const std::vector<std::string>& lines, const std::string& text) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), text));
@@ -187,18 +180,14 @@ TEST_F(PlayTest, LevelOneFromFirstBallToWin) {
   const double advanced = now();
   EXPECT_EQ(Gameplay::level_no, 2);
   EXPECT_EQ(Gameplay::bestlevel, 2);
-  EXPECT_NE(readFile(settingsPath()).find("HighScore=2"), std::string::npos);
+  EXPECT_NE(harness::readFile(settingsPath()).find("HighScore=2"), std::string::npos);
   world.step();  // the 0 s scale-bys apply
   EXPECT_FLOAT_EQ(g->background->getScale(), 2);
   for (auto& line : g->pin_lines) EXPECT_FLOAT_EQ(line->getScale(), 2);
   EXPECT_FALSE(world.banner()->shown());
 
   // The next level opens 0.1 s after the advance, to the frame.
-  until(advanced + 0.1 - 1.0 / 60);
-  EXPECT_EQ(world.sceneRequests().size(), 1u) << "only the first scene so far";
-  world.step();
-  ASSERT_EQ(world.sceneRequests().size(), 2u);
-  EXPECT_NEAR(world.sceneRequests()[1].time, advanced + 0.1, 1e-9);
+  ASSERT_NO_FATAL_FAILURE(expectSecondSceneAt(advanced + 0.1));
   EXPECT_EQ(world.sceneRequests()[1].scene, "Gameplay");
   EXPECT_EQ(world.sceneRequests()[1].transition, "jumpzoom");
   EXPECT_EQ(world.sceneRequests()[1].seconds, 1);
@@ -226,11 +215,7 @@ TEST_F(PlayTest, ScanLossStopsTheBallInFlightAndRestartsTheLevel) {
   EXPECT_EQ(g->wheel->getNumberOfRunningActions(), 0);
 
   // The restart comes 0.6 s after the hit, to the frame.
-  until(hit + 0.6 - 1.0 / 60);
-  EXPECT_EQ(world.sceneRequests().size(), 1u);
-  world.step();
-  ASSERT_EQ(world.sceneRequests().size(), 2u);
-  EXPECT_NEAR(world.sceneRequests()[1].time, hit + 0.6, 1e-9);
+  ASSERT_NO_FATAL_FAILURE(expectSecondSceneAt(hit + 0.6));
   EXPECT_EQ(world.sceneRequests()[1].scene, "Gameplay");
   EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
   EXPECT_EQ(world.sceneRequests()[1].seconds, 0);
@@ -263,11 +248,7 @@ TEST_F(PlayTest, ArrivalLossKeepsThePerFrameStepAndRestartsOnce) {
   for (auto& line : g->pin_lines) EXPECT_EQ(line->getNumberOfRunningActions(), 0);
   EXPECT_EQ(g->ball_no, 3);  // no next ball after a loss
 
-  until(hit + 0.6 - 1.0 / 60);
-  EXPECT_EQ(world.sceneRequests().size(), 1u);
-  world.step();
-  ASSERT_EQ(world.sceneRequests().size(), 2u);
-  EXPECT_NEAR(world.sceneRequests()[1].time, hit + 0.6, 1e-9);
+  ASSERT_NO_FATAL_FAILURE(expectSecondSceneAt(hit + 0.6));
   EXPECT_EQ(world.sceneRequests()[1].transition, "fade");
 }
 
@@ -398,7 +379,7 @@ TEST_P(HighScoreRule, WinRaisesAndAlwaysFlushes) {
   EXPECT_FALSE(g->lost);
   EXPECT_EQ(Gameplay::level_no, c.expect_level_no);
   EXPECT_EQ(Gameplay::bestlevel, c.expect_best);
-  EXPECT_NE(readFile(settingsPath()).find(c.expect_line), std::string::npos) << readFile(settingsPath());
+  EXPECT_NE(harness::readFile(settingsPath()).find(c.expect_line), std::string::npos) << harness::readFile(settingsPath());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,6 @@
 // to their start.
 #pragma once
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,8 @@ class MenuTest : public harness::GameTest {
  protected:
   // The scene requests made after the first scene, as "Name transition seconds".
   std::vector<std::string> requestsAfterFirst() const {
-    std::vector<std::string> out;
-    const auto& all = world.sceneRequests();
-    for (std::size_t i = 1; i < all.size(); ++i) {
-      std::ostringstream s;
-      s << all[i].scene << " " << all[i].transition << " " << all[i].seconds;
-      out.push_back(s.str());
-    }
+    std::vector<std::string> out = requestTexts();
+    if (!out.empty()) out.erase(out.begin());
     return out;
   }
 
