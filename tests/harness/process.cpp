@@ -8,6 +8,7 @@
 #include <sys/wait.h>  // Required for: waitpid()
 #include <unistd.h>    // Required for: getpid()
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -45,9 +46,12 @@ std::string describePath(const std::filesystem::path& path) {
 }
 
 TestFolder::TestFolder(const std::string& prefix) {
+  // A parameterised test's name holds '/': kept, it would nest the folder one level down and
+  // leave the outer one behind when this one is removed.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '_');
   path_ = std::filesystem::temp_directory_path() /
-          (prefix + "-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          (prefix + "-" + std::to_string(::getpid()) + "-" + name);
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
 }
