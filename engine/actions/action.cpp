@@ -204,6 +204,14 @@ void Sequence::halt() {
   if (item_started_ && index_ < items_.size()) items_[index_]->halt();
 }
 
+bool Sequence::contains(const Action* other) const {
+  if (other == this) return true;
+  for (const auto& item : items_) {
+    if (item->contains(other)) return true;
+  }
+  return false;
+}
+
 void Sequence::forEachPart(const std::function<void(const Action*)>& visit) const {
   visit(this);
   for (const auto& item : items_) item->forEachPart(visit);
@@ -264,6 +272,10 @@ double RepeatForever::step(double dt) {
 void RepeatForever::halt() {
   Action::halt();
   if (inner_started_) inner_->halt();
+}
+
+bool RepeatForever::contains(const Action* other) const {
+  return other == this || inner_->contains(other);
 }
 
 void RepeatForever::forEachPart(const std::function<void(const Action*)>& visit) const {

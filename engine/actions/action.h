@@ -44,9 +44,11 @@ class Action : public Ref {
   // on to the item it is stepping. Cleared by startWithTarget.
   virtual void halt() { halted_ = true; }
 
-  // Calls `visit` for this action and for every action inside it, at each place it stands. Two
-  // runs that share an action object would both drive it, so the action manager starts no run
-  // that shares one with a run in progress.
+  // Whether `other` is this action or stands anywhere inside it. Two runs that share an action
+  // object would both drive it, so the action manager starts no run that shares one with a run
+  // in progress.
+  virtual bool contains(const Action* other) const { return other == this; }
+  // Calls `visit` for this action and for every action inside it, at each place it stands.
   virtual void forEachPart(const std::function<void(const Action*)>& visit) const { visit(this); }
 
   // Actions alive in the process, for leak checks.
@@ -204,6 +206,7 @@ class Sequence : public Action {
   void startWithTarget(Node* target) override;
   double step(double dt) override;
   void halt() override;
+  bool contains(const Action* other) const override;
   void forEachPart(const std::function<void(const Action*)>& visit) const override;
   double getDuration() const override;
   Action* reverse() const override;
@@ -225,6 +228,7 @@ class RepeatForever : public Action {
   void startWithTarget(Node* target) override;
   double step(double dt) override;
   void halt() override;
+  bool contains(const Action* other) const override;
   void forEachPart(const std::function<void(const Action*)>& visit) const override;
   double getDuration() const override { return std::numeric_limits<double>::infinity(); }
   Action* getInnerAction() const { return inner_.get(); }

@@ -19,11 +19,10 @@ bool ActionManager::addAction(Action* action, Node* target) {
   parts_.clear();
   action->forEachPart([this](const Action* part) { parts_.push_back(part); });
   const auto shares = [this](const Action* running) {
-    bool shared = false;
-    running->forEachPart([&](const Action* part) {
-      shared = shared || std::find(parts_.begin(), parts_.end(), part) != parts_.end();
-    });
-    return shared;
+    for (const Action* part : parts_) {
+      if (running->contains(part)) return true;
+    }
+    return false;
   };
   for (const Entry& e : entries_) {
     // Restarting it would take it from the node it runs on, which would then stand still while
