@@ -195,8 +195,7 @@ const std::vector<BannerView*>& LiveBanners();
 const std::vector<InterstitialAd*>& LiveInterstitials();
 
 // A fresh stand-in for tests: config back to defaults, the app object dropped and the calls
-// forgotten. Live views
-// stay listed; their owners still hold them.
+// forgotten. Live views stay listed; their owners still hold them.
 void ResetStandIn();
 
 }  // namespace ads

@@ -43,7 +43,6 @@ class Action : public Ref {
   // the stopping one, no timed item advances and no repeat starts again. A composite passes it
   // on to the item it is stepping. Cleared by startWithTarget.
   virtual void halt() { halted_ = true; }
-  bool isHalted() const { return halted_; }
 
   // Whether `other` is this action or stands anywhere inside it. Two runs that share an action
   // object would both drive it, so the action manager starts no run that shares one with a run
